@@ -1,0 +1,43 @@
+// OpenSSL's SHA-256 and HMAC as reference results for the digest tests.
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+inline std::string ToHex(const unsigned char* bytes, unsigned int n) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < n; ++i) {
+        hex.push_back(kHex[bytes[i] >> 4]);
+        hex.push_back(kHex[bytes[i] & 0xF]);
+    }
+    return hex;
+}
+
+inline std::string OpenSslSha256Hex(const std::string& message) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(message.data(), message.size(), digest, &n, EVP_sha256(), nullptr);
+    return ToHex(digest, n);
+}
+
+inline std::string OpenSslHmacSha256Hex(const std::string& message, const std::string& key) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &n);
+    return ToHex(digest, n);
+}
+
+inline std::string RandomBytes(std::mt19937& rng, size_t n) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(byte(rng));
+    }
+    return bytes;
+}
