@@ -1,0 +1,7 @@
+#include "glload/gl_flags.h"
+
+#define GLLOAD_DEFINE_SET_FLAG(name, major, minor) bool has_##name = false;
+#define GLLOAD_DEFINE_EXTENSION_FLAG(name) bool has_##name = false;
+GLLOAD_VERSION_SETS(GLLOAD_DEFINE_SET_FLAG)
+GLLOAD_GL_EXTENSIONS(GLLOAD_DEFINE_EXTENSION_FLAG)
+GLLOAD_WGL_EXTENSIONS(GLLOAD_DEFINE_EXTENSION_FLAG)
