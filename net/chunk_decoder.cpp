@@ -1,0 +1,128 @@
+#include "net/chunk_decoder.h"
+
+#include <algorithm>
+
+#include "net/http_request.h"
+
+namespace {
+
+constexpr char kLineBreak[] = "\r\n";
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int32_t ParseChunkSize(const char* text, size_t length) {
+    size_t i = 0;
+    while (i < length && IsSpace(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // "0x" counts as a prefix only when a digit follows; otherwise the "0"
+    // alone is the number.
+    if (i + 2 < length && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        HexValue(text[i + 2]) >= 0) {
+        i += 2;
+    }
+    const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX};
+    int64_t value = 0;
+    for (; i < length && HexValue(text[i]) >= 0; ++i) {
+        value = std::min(value * 16 + HexValue(text[i]), limit);
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+void CChunkDecoder::Clear() {
+    text.clear();
+    decoded.clear();
+    unitStart = 0;
+    searchFrom = 0;
+    haveSize = false;
+    chunkSize = 0;
+    dataStart = 0;
+    decodedAny = false;
+}
+
+void CChunkDecoder::Deliver(std::string& out) {
+    out.swap(decoded);
+    Clear();
+}
+
+bool CChunkDecoder::Feed(const char* data, size_t size, std::string& out, bool& lastChunkSeen) {
+    text.append(data, size);
+    for (;;) {
+        if (!haveSize) {
+            if (unitStart == text.size()) {
+                // Complete chunks up to the end: deliver. Nothing at all held
+                // (an empty buffer) is not a body yet.
+                if (!decodedAny) {
+                    return true;
+                }
+                Deliver(out);
+                return false;
+            }
+            size_t lineBreak = text.find(kLineBreak, std::max(searchFrom, unitStart));
+            if (lineBreak == unitStart) {
+                // The line break that ended the previous chunk's data.
+                lineBreak = text.find(kLineBreak, unitStart + 2);
+            }
+            if (lineBreak == std::string::npos) {
+                // A line break may still start at the last byte.
+                searchFrom = std::max(unitStart, text.size() - 1);
+                return true;
+            }
+            chunkSize = ParseChunkSize(text.data() + unitStart, lineBreak - unitStart);
+            if (chunkSize == 0) {
+                // The last chunk: trailer fields and the final blank line
+                // carry nothing the body needs.
+                lastChunkSeen = true;
+                Deliver(out);
+                return false;
+            }
+            dataStart = lineBreak + 2;
+            searchFrom = lineBreak;
+            haveSize = true;
+        }
+        // A negative size can never be satisfied.
+        if (chunkSize < 0 || text.size() - dataStart < static_cast<uint64_t>(chunkSize)) {
+            return true;
+        }
+        decoded.append(text, dataStart, static_cast<size_t>(chunkSize));
+        decodedAny = true;
+        unitStart = dataStart + static_cast<size_t>(chunkSize);
+        if (text.compare(unitStart, 2, kLineBreak) == 0) {
+            unitStart += 2;
+        }
+        searchFrom = unitStart;
+        haveSize = false;
+    }
+}
+
+bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
+    CChunkDecoder decoder;
+    std::string out;
+    if (decoder.Feed(buffer.data(), buffer.size(), out, lastChunkSeen)) {
+        return true;
+    }
+    buffer.swap(out);
+    return false;
+}

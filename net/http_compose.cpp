@@ -1,0 +1,102 @@
+// CHTTPRequest set-up and the request text.
+#include <cstdint>
+
+#include "net/http_request.h"
+
+namespace {
+
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kDefaultUserAgent[] = "User-Agent: Gloam\r\n";
+constexpr char kDefaultContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+}  // namespace
+
+CHTTPRequest::CHTTPRequest() : sink(&bodyStream) {}
+
+CHTTPRequest::CHTTPRequest(std::ostream* sink) : sink(sink) {}
+
+CHTTPRequest::~CHTTPRequest() = default;
+
+void CHTTPRequest::SetCredentials(const std::string& user, const std::string& password) {
+    this->user = user;
+    this->password = password;
+}
+
+void CHTTPRequest::SetHeader(const std::string& name, const std::string& value) {
+    headers[name] = value;
+}
+
+void CHTTPRequest::ClearHeaders() {
+    headers.clear();
+}
+
+std::string CHTTPRequest::Base64Encode(const std::string& text) {
+    std::string encoded;
+    encoded.reserve((text.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= text.size(); i += 3) {
+        const uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << 16 |
+                               static_cast<uint32_t>(static_cast<unsigned char>(text[i + 1])) << 8 |
+                               static_cast<unsigned char>(text[i + 2]);
+        encoded += kBase64Alphabet[group >> 18 & 63];
+        encoded += kBase64Alphabet[group >> 12 & 63];
+        encoded += kBase64Alphabet[group >> 6 & 63];
+        encoded += kBase64Alphabet[group & 63];
+    }
+    const size_t left = text.size() - i;
+    if (left > 0) {
+        uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << 16;
+        if (left == 2) {
+            group |= static_cast<uint32_t>(static_cast<unsigned char>(text[i + 1])) << 8;
+        }
+        encoded += kBase64Alphabet[group >> 18 & 63];
+        encoded += kBase64Alphabet[group >> 12 & 63];
+        encoded += left == 2 ? kBase64Alphabet[group >> 6 & 63] : '=';
+        encoded += '=';
+    }
+    return encoded;
+}
+
+std::string CHTTPRequest::ComposeRequest(const std::string& hostLine, const std::string& path,
+                                         const std::string& body) {
+    std::string request;
+    if (!method.empty()) {
+        for (char& c : method) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        request += method + " ";
+    } else {
+        request += body.empty() ? "GET " : "POST ";
+    }
+    request += path + " HTTP/1.1\r\nHost: " + hostLine + "\r\n";
+    if (headers.count("User-Agent") == 0) {
+        request += kDefaultUserAgent;
+    }
+    // Credentials and cookies belong to the server the caller addressed; a
+    // redirect to another host or port does not get them.
+    if (sendSecrets && !user.empty()) {
+        request += "Authorization: Basic " + Base64Encode(user + ":" + password) + "\r\n";
+    }
+    if (sendSecrets && !cookies.empty()) {
+        request += "Cookie: ";
+        for (const auto& cookie : cookies) {
+            request += cookie.first + "=" + cookie.second + "; ";
+        }
+        request += "\r\n";
+    }
+    for (const auto& header : headers) {
+        request += header.first + ": " + header.second + "\r\n";
+    }
+    if (!body.empty()) {
+        if (headers.count("Content-Type") == 0) {
+            request += kDefaultContentType;
+        }
+        request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    request += "\r\n";
+    request += body;
+    return request;
+}

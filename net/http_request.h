@@ -1,0 +1,95 @@
+// An HTTP/1.1 exchange: request composition with Basic credentials and a
+// cookie jar, response reading (content-length, chunked and close-delimited
+// bodies), redirects, and a streaming mode that hands the body out in pieces.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "net/chunk_decoder.h"
+#include "net/net_client.h"
+#include "net/url.h"
+
+// Redirects followed in a row before a redirect response counts as final.
+constexpr int kMaxRedirects = 10;
+// Largest response header block, blank line included; larger is invalid.
+constexpr size_t kMaxHeaderBlock = 64 * 1024;
+// Bytes asked for per read; the read buffer has one more for a terminator.
+constexpr int32_t kReadSize = 1023;
+
+class CHTTPRequest {
+  public:
+    // The body accumulates in bodyStream (see BodyText).
+    CHTTPRequest();
+    // The body goes to `sink`, which the caller keeps alive and owns.
+    explicit CHTTPRequest(std::ostream* sink);
+    CHTTPRequest(const CHTTPRequest&) = delete;
+    CHTTPRequest& operator=(const CHTTPRequest&) = delete;
+    virtual ~CHTTPRequest();
+
+    // Basic credentials for every later exchange; an empty user sends none.
+    void SetCredentials(const std::string& user, const std::string& password);
+    // Request header for the next exchange, name kept byte for byte.
+    void SetHeader(const std::string& name, const std::string& value);
+    void ClearHeaders();
+
+    // Connects, sends the request (POST with the body when it is not empty,
+    // unless `method` says otherwise), reads the response into the members
+    // below and the body into the sink, and follows 301, 303 and 307.
+    void Execute(std::string url, std::string body);
+    // Streaming mode: continues a body that Execute left unfinished. Returns
+    // the byte count of its read (0 when already finished, -1 on error).
+    int32_t ReadPiece();
+
+    // The complete request text for `hostLine` (the Host line's text), `path`
+    // and `body`. Upper-cases `method` in place.
+    std::string ComposeRequest(const std::string& hostLine, const std::string& path,
+                               const std::string& body);
+    // Standard base64 (RFC 4648) without line breaks.
+    static std::string Base64Encode(const std::string& text);
+    // Decodes a buffer of chunked text in place, all or nothing. Returns true
+    // (buffer unchanged) when it needs more data, false when the buffer now
+    // holds the decoded data; the zero-size chunk sets `lastChunkSeen`.
+    static bool DecodeChunks(std::string& buffer, bool& lastChunkSeen);
+
+    // Everything written to bodyStream so far.
+    std::string BodyText() const { return bodyStream.str(); }
+
+    std::ostream* sink;
+    uint32_t pieceSize = 0;  // 0: Execute reads the whole body
+    std::stringstream bodyStream;
+    int32_t status = 0;     // 0 when no valid response was read
+    bool finished = false;  // the body has been delivered completely
+    bool chunked = false;
+    int32_t contentLength = -1;
+    int32_t received = 0;  // body bytes on the wire, chunk framing included
+    CChunkDecoder pendingChunks;
+    std::string method;  // override; empty: POST with a body, else GET
+    std::string user;
+    std::string password;
+    // Request headers until Execute composes a request; then the response
+    // headers with lower-cased names.
+    std::map<std::string, std::string> headers;
+    std::map<std::string, std::string> cookies;  // name to value, kept across exchanges
+    CNetClient client;
+
+  private:
+    enum class HeaderResult { kContinue, kDone };
+
+    void ExecuteHop(const CUrlParts& parts, const std::string& body, int redirectsLeft);
+    HeaderResult ParseHeaderBlock(const std::string& accumulator, size_t headerEnd,
+                                  const std::string& body, int redirectsLeft);
+    void StoreHeaderLine(const std::string& line);
+    bool FollowRedirect(const std::string& body, int redirectsLeft);
+    void DeliverFirstPart(const std::string& accumulator, size_t bodyStart, bool& lastChunkSeen);
+    void DeliverPacket(const char* data, size_t size, bool& lastChunkSeen);
+    bool BodyComplete(bool lastChunkSeen) const;
+    void Finish();
+
+    CUrlParts origin;         // where the caller's URL pointed
+    CUrlParts current;        // where the exchange in progress goes
+    bool sendSecrets = true;  // credentials and cookies go to `current`
+};

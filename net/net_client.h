@@ -1,0 +1,50 @@
+// One blocking TCP connection at a time, plus the process-wide cache of the
+// address that last accepted a connection for each host and port, so that
+// later connections to the same server skip name resolution.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/socket.h"
+
+// Key: (host text, port text), compared byte-wise; the port text is decimal.
+using AddressCacheKey = std::pair<std::string, std::string>;
+// Each value is a single owned address.
+extern std::map<AddressCacheKey, platform::SocketAddress> addressCache;
+
+// Bracket all network use of the process. StopNetworking also empties
+// addressCache.
+bool StartNetworking();
+void StopNetworking();
+
+class CNetClient {
+  public:
+    CNetClient() = default;
+    CNetClient(const CNetClient&) = delete;
+    CNetClient& operator=(const CNetClient&) = delete;
+    virtual ~CNetClient();
+
+    // Closes any previous connection, then connects to host:port, trying the
+    // cached address first and resolving the name when that fails.
+    virtual bool Connect(const std::string& host, uint16_t port);
+    virtual void Close();
+
+    // One send call: the bytes accepted, or -1 on error.
+    int32_t Send(const void* data, int32_t length);
+    // Sends everything; `length` returns the bytes actually sent. False only
+    // when a send reported an error.
+    bool SendAll(const void* data, int32_t& length);
+    // One receive call: the byte count, 0 when the peer has closed, -1 on
+    // error. The buffer is not terminated.
+    int32_t Receive(void* buffer, int32_t size);
+
+    bool IsConnected() const { return socket != platform::kInvalidSocket; }
+
+    platform::SocketHandle socket = platform::kInvalidSocket;
+
+  private:
+    bool ConnectTo(const platform::SocketAddress& address);
+};

@@ -1,0 +1,62 @@
+// A small neutral interface over the system's TCP sockets, so that the HTTP
+// client never includes a socket header. posix_socket.cpp is the binding for
+// BSD sockets; a Winsock binding would fill the same functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A socket handle wide enough for every binding; kInvalidSocket when none.
+using SocketHandle = intptr_t;
+constexpr SocketHandle kInvalidSocket = -1;
+
+// An owned copy of one resolved address: the fields of one entry of the
+// resolver's list, with the socket address kept as raw bytes.
+struct SocketAddress {
+    int flags = 0;
+    int family = 0;
+    int socketType = 0;
+    int protocol = 0;
+    bool hasCanonicalName = false;
+    std::string canonicalName;
+    std::vector<unsigned char> address;  // its size is the address length
+};
+
+// Brackets all socket use of the process (nothing to do for BSD sockets).
+bool SocketsStartup();
+void SocketsCleanup();
+
+// Resolves host and port text for stream sockets of any family; appends the
+// resolver's entries to `out` in its order. False when resolution fails.
+bool ResolveStreamAddresses(const std::string& host, const std::string& port,
+                            std::vector<SocketAddress>& out);
+
+// Creates an unconnected socket; kInvalidSocket on failure.
+SocketHandle OpenSocket(int family, int socketType, int protocol);
+// Connects a blocking socket to the address; false when refused or failed.
+bool ConnectSocket(SocketHandle handle, const SocketAddress& address);
+void CloseSocket(SocketHandle handle);
+
+// One send call. Never raises a signal when the peer has gone; returns the
+// bytes accepted or -1 on error.
+int SendBytes(SocketHandle handle, const void* data, int length);
+// One receive call: the byte count, 0 when the peer has closed, -1 on error.
+int ReceiveBytes(SocketHandle handle, void* buffer, int size);
+
+// Server side, for local test servers: a listening TCP socket on 127.0.0.1.
+// Port 0 lets the system pick one; `boundPort` receives the port in use.
+SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort);
+// Waits for a connection; kInvalidSocket on failure.
+SocketHandle AcceptConnection(SocketHandle listener);
+// Sends each write as its own segment instead of coalescing small writes.
+bool SetNoDelay(SocketHandle handle);
+// Waits until the socket has something to read (data, a close or a new
+// connection); false when `milliseconds` passed first.
+bool WaitReadable(SocketHandle handle, int milliseconds);
+// Ends the sending direction; the peer's receive then returns 0.
+void ShutdownSending(SocketHandle handle);
+
+}  // namespace platform
