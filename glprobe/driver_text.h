@@ -1,0 +1,13 @@
+// Driver strings as text: the driver hands out bytes that should be UTF-8.
+#pragma once
+
+#include <string>
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool IsValidUtf8(const std::string& text);
+
+// The driver's string as UTF-8 text; the empty string for a null pointer or
+// bytes that are not valid UTF-8.
+std::string DriverText(const char* bytes);
+std::string DriverText(const unsigned char* bytes);
