@@ -1,0 +1,286 @@
+// The request text, base64, URL splitting and the masks of the diagnostic
+// lines: pure functions, checked against hand-written expected texts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "net/http_request.h"
+#include "net/log_mask.h"
+#include "net/url.h"
+
+namespace {
+
+struct ComposeCase {
+    const char* name;
+    std::string method;
+    std::string user;
+    std::string password;
+    std::map<std::string, std::string> cookies;
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order set
+    std::string body;
+    std::string expected;
+};
+
+// Expected texts are written out by hand from the line order of a request:
+// request line, Host, User-Agent, Authorization, Cookie, headers in byte
+// order, Content-Type, Content-Length, blank line, body. The base64 texts
+// follow RFC 4648.
+const ComposeCase kComposeCases[] = {
+    {"empty body is a GET without length",
+     "",
+     "",
+     "",
+     {},
+     {},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n\r\n"},
+    {"a body makes a form POST",
+     "",
+     "",
+     "",
+     {},
+     {},
+     "a=1&b=2",
+     "POST /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2"},
+    {"method post without body announces nothing",
+     "post",
+     "",
+     "",
+     {},
+     {},
+     "",
+     "POST /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n\r\n"},
+    {"method get still sends its body",
+     "get",
+     "",
+     "",
+     {},
+     {},
+     "xyz",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\nxyz"},
+    {"any method text is upper-cased",
+     "pRoPfind-1",
+     "",
+     "",
+     {},
+     {},
+     "",
+     "PROPFIND-1 /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n\r\n"},
+    {"own User-Agent replaces the default",
+     "",
+     "",
+     "",
+     {},
+     {{"User-Agent", "X/1"}},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: X/1\r\n\r\n"},
+    {"lower-case user-agent does not",
+     "",
+     "",
+     "",
+     {},
+     {{"user-agent", "x/2"}},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nuser-agent: x/2\r\n\r\n"},
+    {"own Content-Type among the headers",
+     "",
+     "",
+     "",
+     {},
+     {{"Content-Type", "text/plain"}},
+     "hi",
+     "POST /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nContent-Type: text/plain\r\n"
+     "Content-Length: 2\r\n\r\nhi"},
+    {"headers in byte order, last value wins",
+     "",
+     "",
+     "",
+     {},
+     {{"X-B", "b"}, {"Accept", "application/json"}, {"X-A", "a"}, {"X-B", "b2"}},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nAccept: application/json\r\n"
+     "X-A: a\r\nX-B: b2\r\n\r\n"},
+    {"credentials",
+     "",
+     "Aladdin",
+     "open sesame",
+     {},
+     {},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n"
+     "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n"},
+    {"empty password keeps the colon",
+     "",
+     "u",
+     "",
+     {},
+     {},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nAuthorization: Basic dTo=\r\n\r\n"},
+    {"password without user sends nothing",
+     "",
+     "",
+     "secret",
+     {},
+     {},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\n\r\n"},
+    {"cookies in key order, each closed by a semicolon",
+     "",
+     "",
+     "",
+     {{"b", "2"}, {"a", "1"}},
+     {},
+     "",
+     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nCookie: a=1; b=2; \r\n\r\n"},
+    {"all lines together",
+     "",
+     "u",
+     "p",
+     {{"sid", "7"}},
+     {{"Accept", "application/json"}},
+     "q=1",
+     "POST /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nAuthorization: Basic dTpw\r\n"
+     "Cookie: sid=7; \r\nAccept: application/json\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\nq=1"},
+};
+
+TEST(ComposeRequestTest, WritesTheExactRequestText) {
+    for (const ComposeCase& c : kComposeCases) {
+        CHTTPRequest request;
+        request.method = c.method;
+        request.SetCredentials(c.user, c.password);
+        request.cookies = c.cookies;
+        for (const auto& header : c.headers) {
+            request.SetHeader(header.first, header.second);
+        }
+        EXPECT_EQ(request.ComposeRequest("h", "/p", c.body), c.expected) << c.name;
+        std::map<std::string, std::string> set;
+        for (const auto& header : c.headers) {
+            set[header.first] = header.second;
+        }
+        EXPECT_EQ(request.headers, set) << c.name << ": composing leaves the headers alone";
+    }
+}
+
+TEST(ComposeRequestTest, UpperCasesTheMethodMemberAndClearHeadersEmptiesThem) {
+    CHTTPRequest request;
+    request.method = "delete";
+    request.SetHeader("Accept", "x");
+    request.ComposeRequest("h", "/", "");
+    EXPECT_EQ(request.method, "DELETE");
+    request.ClearHeaders();
+    EXPECT_TRUE(request.headers.empty());
+}
+
+TEST(Base64EncodeTest, MatchesRfc4648) {
+    // RFC 4648 section 10, plus bytes above 0x7F taken as unsigned values.
+    const struct {
+        std::string in;
+        std::string out;
+    } kCases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff", "/w=="},
+        {"\xfb\xff", "+/8="},
+        {std::string("\x80\x00\xff", 3), "gAD/"},
+        {std::string("\0\0\0", 3), "AAAA"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(CHTTPRequest::Base64Encode(c.in), c.out) << c.in;
+    }
+}
+
+TEST(SplitUrlTest, SplitsHostPortAndPath) {
+    const struct {
+        const char* url;
+        const char* host;
+        uint16_t port;
+        const char* path;
+    } kCases[] = {
+        {"http://example", "example", 80, "/"},
+        {"example/x", "example", 80, "/x"},
+        {"http://h/api/login?key=1&data=%7B%7D", "h", 80, "/api/login?key=1&data=%7B%7D"},
+        {"http://127.0.0.1:8080/api/", "127.0.0.1", 8080, "/api/"},
+        {"http://h:80", "h", 80, "/"},
+        {"http://h:65535/", "h", 65535, "/"},
+    };
+    for (const auto& c : kCases) {
+        CUrlParts parts;
+        ASSERT_TRUE(SplitUrl(c.url, parts)) << c.url;
+        EXPECT_EQ(parts.host, c.host) << c.url;
+        EXPECT_EQ(parts.port, c.port) << c.url;
+        EXPECT_EQ(parts.path, c.path) << c.url;
+    }
+    // Ports that are not a number from 1 to 65535, and other schemes (only
+    // "http://" is removed, case-sensitively, so "https:" stays a host text
+    // with an empty port).
+    for (const char* bad : {"http://h:/", "http://h:0/", "http://h:65536/", "http://h:8x/",
+                            "http://h:123456/", "https://h/", "HTTP://h/"}) {
+        CUrlParts parts;
+        EXPECT_FALSE(SplitUrl(bad, parts)) << bad;
+    }
+}
+
+TEST(SplitUrlTest, HostLineCarriesThePortUnlessItIs80) {
+    CUrlParts parts;
+    ASSERT_TRUE(SplitUrl("http://h:8080/", parts));
+    EXPECT_EQ(HostLine(parts), "h:8080");
+    ASSERT_TRUE(SplitUrl("http://h/", parts));
+    EXPECT_EQ(HostLine(parts), "h");
+}
+
+TEST(ResolveLocationTest, ResolvesAgainstTheCurrentHostAndPort) {
+    CUrlParts current;
+    ASSERT_TRUE(SplitUrl("http://h:81/a/b?q=1", current));
+    const struct {
+        const char* location;
+        const char* url;
+    } kCases[] = {
+        {"http://other/x", "http://other/x"},
+        {"http://other:90", "http://other:90"},
+        {"//other/x", "http://other/x"},
+        {"/x?y=http://z", "http://h:81/x?y=http://z"},
+        {"c", "http://h:81/a/c"},
+        {"c/d?e", "http://h:81/a/c/d?e"},
+        {"?r=2", "http://h:81/a/b?r=2"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(ResolveLocation(current, c.location), c.url) << c.location;
+    }
+    ASSERT_TRUE(SplitUrl("http://h/", current));
+    EXPECT_EQ(ResolveLocation(current, "/x"), "http://h/x") << "port 80 is not written";
+}
+
+TEST(ResolveLocationTest, SameOriginIgnoresHostCaseButNotThePort) {
+    CUrlParts a, b, c;
+    ASSERT_TRUE(SplitUrl("http://Host.example:8080/a", a));
+    ASSERT_TRUE(SplitUrl("http://host.EXAMPLE:8080/b", b));
+    ASSERT_TRUE(SplitUrl("http://host.example:8081/a", c));
+    EXPECT_TRUE(SameOrigin(a, b));
+    EXPECT_FALSE(SameOrigin(a, c));
+}
+
+TEST(LogMaskTest, HidesCredentialsAndCookieValuesButKeepsNames) {
+    EXPECT_EQ(MaskRequestForLog("POST / HTTP/1.1\r\nHost: h\r\n"
+                                "Authorization: Basic dTpw\r\nCookie: sid=s3cr3t; b=2; \r\n"
+                                "Accept: x\r\n\r\nbody=Basic dTpw"),
+              "POST / HTTP/1.1\r\nHost: h\r\nAuthorization: Basic ***\r\n"
+              "Cookie: sid=***; b=***; \r\nAccept: x\r\n\r\nbody=Basic dTpw");
+    EXPECT_EQ(MaskResponseHeadersForLog("HTTP/1.1 200 OK\r\nSet-Cookie: id=7; path=/\r\n"
+                                        "set-cookie: x=y\r\nX-Set-Cookie: v=1"),
+              "HTTP/1.1 200 OK\r\nSet-Cookie: id=***; path=/\r\nset-cookie: x=***\r\n"
+              "X-Set-Cookie: v=1");
+    EXPECT_EQ(MaskSetCookieValue("id=7; path=/; HttpOnly"), "id=***; path=/; HttpOnly");
+    EXPECT_EQ(MaskSetCookieValue("novalue"), "***");
+}
+
+}  // namespace
