@@ -1,0 +1,152 @@
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apiserver/api_database.h"
+#include "apiserver/commands.h"
+#include "apiserver/password_hash.h"
+#include "apiserver/secure_random.h"
+
+namespace {
+
+// Application keys and signing secrets are 27 letters and digits, the form
+// the client's settings expect.
+constexpr size_t kCredentialLength = 27;
+
+bool OpenExisting(const CServerOptions& options, CApiDatabase& db) {
+    if (!db.Open(options.database)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Reads one line from standard input without echoing it when it is a
+// terminal, so the password never shows on screen or on a command line.
+bool ReadPassword(std::string& password) {
+    bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        std::cerr << "Password: " << std::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    bool ok = static_cast<bool>(std::getline(std::cin, password));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << "\n";
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    return ok || !password.empty();
+}
+
+// Stored documents come from the network: control bytes are shown as \xNN
+// so that printing them cannot drive the terminal.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof(escape), "\\x%02x", c);
+            out += escape;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::string UtcTime(int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+}  // namespace
+
+int RunInit(const CServerOptions& options) {
+    CApiDatabase db;
+    if (!db.Create(options.database)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
+    std::cout << "database ready: " << options.database << "\n";
+    return 0;
+}
+
+int RunAddApplication(const CServerOptions& options) {
+    CApiDatabase db;
+    if (!OpenExisting(options, db)) {
+        return kExitFailure;
+    }
+    std::string key;
+    std::string secret;
+    if (!SecureRandomAlnum(kCredentialLength, key) ||
+        !SecureRandomAlnum(kCredentialLength, secret)) {
+        std::cerr << "gloamtest-apiserver: the random generator failed\n";
+        return kExitFailure;
+    }
+    if (!db.AddApplication(options.applicationName, key, secret)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
+    // The operator hands these two to the client's settings; they are shown
+    // this once and never logged.
+    std::cout << "key: " << key << "\nsecret: " << secret << "\n";
+    return 0;
+}
+
+int RunAddAccount(const CServerOptions& options) {
+    CApiDatabase db;
+    if (!OpenExisting(options, db)) {
+        return kExitFailure;
+    }
+    std::string password;
+    if (!ReadPassword(password) || password.empty()) {
+        std::cerr << "gloamtest-apiserver: no password on standard input\n";
+        return kExitFailure;
+    }
+    CPasswordHash hash;
+    if (!HashPassword(password, hash)) {
+        std::cerr << "gloamtest-apiserver: cannot hash the password\n";
+        return kExitFailure;
+    }
+    if (!db.AddAccount(options.userName, hash)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
+    std::cout << "account added: " << options.userName << "\n";
+    return 0;
+}
+
+int RunListReports(const CServerOptions& options) {
+    CApiDatabase db;
+    std::vector<CStoredReport> reports;
+    if (!OpenExisting(options, db)) {
+        return kExitFailure;
+    }
+    if (!db.ListReports(reports)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
+    for (const CStoredReport& report : reports) {
+        std::cout << "report " << report.id << " " << UtcTime(report.receivedAt)
+                  << " user=" << Printable(report.userName)
+                  << " app=" << Printable(report.applicationName) << "\n"
+                  << Printable(report.document) << "\n";
+    }
+    std::cout << reports.size() << " report(s)\n";
+    return 0;
+}

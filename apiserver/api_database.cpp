@@ -1,0 +1,255 @@
+#include "apiserver/api_database.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+
+namespace {
+
+// Waits this long for a lock held by another connection (an administrator
+// command running beside the server) before giving up.
+constexpr int kBusyTimeoutMs = 5000;
+
+const char kSchema[] =
+    "CREATE TABLE applications ("
+    "  id INTEGER PRIMARY KEY,"
+    "  name TEXT NOT NULL,"
+    "  app_key TEXT NOT NULL UNIQUE,"
+    "  signing_secret TEXT NOT NULL,"
+    "  created_at INTEGER NOT NULL);"
+    "CREATE TABLE accounts ("
+    "  id INTEGER PRIMARY KEY,"
+    "  user_name BLOB NOT NULL UNIQUE,"
+    "  password_salt BLOB NOT NULL,"
+    "  password_hash BLOB NOT NULL,"
+    "  password_iterations INTEGER NOT NULL,"
+    "  created_at INTEGER NOT NULL);"
+    "CREATE TABLE reports ("
+    "  id INTEGER PRIMARY KEY,"
+    "  account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    "  application_id INTEGER NOT NULL REFERENCES applications(id),"
+    "  received_at INTEGER NOT NULL,"
+    "  document BLOB NOT NULL);";
+
+// A prepared statement that finalizes itself. Bytes are bound as blobs so
+// that no text conversion can touch them.
+class CStatement {
+  public:
+    CStatement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            stmt = nullptr;
+        }
+    }
+    ~CStatement() { sqlite3_finalize(stmt); }
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+
+    bool Ok() const { return stmt != nullptr; }
+    bool BindText(int index, const std::string& value) {
+        return sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    bool BindBlob(int index, const std::string& value) {
+        // A zero-length blob needs a non-null pointer, or SQLite stores NULL.
+        return sqlite3_bind_blob(stmt, index, value.empty() ? "" : value.data(),
+                                 static_cast<int>(value.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    bool BindInt(int index, int64_t value) {
+        return sqlite3_bind_int64(stmt, index, value) == SQLITE_OK;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return sqlite3_step(stmt); }
+    std::string Bytes(int column) {
+        const void* data = sqlite3_column_blob(stmt, column);
+        int size = sqlite3_column_bytes(stmt, column);
+        return data ? std::string(static_cast<const char*>(data), size) : std::string();
+    }
+    int64_t Int(int column) { return sqlite3_column_int64(stmt, column); }
+
+  private:
+    sqlite3_stmt* stmt = nullptr;
+};
+
+int64_t Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+CApiDatabase::~CApiDatabase() {
+    sqlite3_close(db);
+}
+
+std::string CApiDatabase::LastError() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lastError;
+}
+
+bool CApiDatabase::Fail(const std::string& what) {
+    lastError = what;
+    if (db) {
+        lastError += ": ";
+        lastError += sqlite3_errmsg(db);
+    }
+    return false;
+}
+
+bool CApiDatabase::OpenFile(const std::string& path, int flags) {
+    sqlite3_close(db);
+    db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Fail("cannot open database " + path);
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return Exec("PRAGMA foreign_keys = ON");
+}
+
+bool CApiDatabase::Exec(const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool CApiDatabase::ReadSchemaVersion(int& version) {
+    CStatement stmt(db, "PRAGMA user_version");
+    if (!stmt.Ok() || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    version = static_cast<int>(stmt.Int(0));
+    return true;
+}
+
+bool CApiDatabase::Create(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+        return false;
+    }
+    int version = 0;
+    if (!ReadSchemaVersion(version)) {
+        return Fail("cannot read " + path);
+    }
+    if (version == kSchemaVersion) {
+        return true;
+    }
+    CStatement count(db, "SELECT count(*) FROM sqlite_master");
+    if (version != 0 || !count.Ok() || count.Step() != SQLITE_ROW || count.Int(0) != 0) {
+        lastError = path + " holds another database; refusing to change it";
+        return false;
+    }
+    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
+        Fail("cannot create the tables in " + path);
+        Exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+bool CApiDatabase::Open(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!OpenFile(path, SQLITE_OPEN_READWRITE)) {
+        return false;
+    }
+    int version = 0;
+    if (!ReadSchemaVersion(version)) {
+        return Fail("cannot read " + path);
+    }
+    if (version != kSchemaVersion) {
+        lastError = path + " is not a database of this server (create one with 'init')";
+        return false;
+    }
+    return true;
+}
+
+bool CApiDatabase::AddApplication(const std::string& name, const std::string& key,
+                                  const std::string& secret) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT INTO applications (name, app_key, signing_secret, created_at) "
+                    "VALUES (?1, ?2, ?3, ?4)");
+    if (!stmt.Ok() || !stmt.BindText(1, name) || !stmt.BindText(2, key) ||
+        !stmt.BindText(3, secret) || !stmt.BindInt(4, Now()) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot add the application");
+    }
+    return true;
+}
+
+bool CApiDatabase::FindApplication(const std::string& key, int64_t& applicationId,
+                                   std::string& secret) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db, "SELECT id, signing_secret FROM applications WHERE app_key = ?1");
+    if (!stmt.Ok() || !stmt.BindText(1, key) || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    applicationId = stmt.Int(0);
+    secret = stmt.Bytes(1);
+    return true;
+}
+
+bool CApiDatabase::AddAccount(const std::string& userName, const CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT INTO accounts (user_name, password_salt, password_hash, "
+                    "password_iterations, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!stmt.Ok() || !stmt.BindBlob(1, userName) || !stmt.BindBlob(2, password.salt) ||
+        !stmt.BindBlob(3, password.hash) || !stmt.BindInt(4, password.iterations) ||
+        !stmt.BindInt(5, Now()) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot add the account");
+    }
+    return true;
+}
+
+bool CApiDatabase::FindAccount(const std::string& userName, int64_t& accountId,
+                               CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "SELECT id, password_salt, password_hash, password_iterations "
+                    "FROM accounts WHERE user_name = ?1");
+    if (!stmt.Ok() || !stmt.BindBlob(1, userName) || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    accountId = stmt.Int(0);
+    password.salt = stmt.Bytes(1);
+    password.hash = stmt.Bytes(2);
+    password.iterations = static_cast<int>(stmt.Int(3));
+    return true;
+}
+
+bool CApiDatabase::StoreReport(int64_t accountId, int64_t applicationId, int64_t receivedAt,
+                               const std::string& document, int64_t& reportId) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT INTO reports (account_id, application_id, received_at, document) "
+                    "VALUES (?1, ?2, ?3, ?4)");
+    if (!stmt.Ok() || !stmt.BindInt(1, accountId) || !stmt.BindInt(2, applicationId) ||
+        !stmt.BindInt(3, receivedAt) || !stmt.BindBlob(4, document) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot store the report");
+    }
+    reportId = sqlite3_last_insert_rowid(db);
+    return true;
+}
+
+bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "SELECT reports.id, accounts.user_name, applications.name, "
+                    "reports.received_at, reports.document FROM reports "
+                    "JOIN accounts ON accounts.id = reports.account_id "
+                    "JOIN applications ON applications.id = reports.application_id "
+                    "ORDER BY reports.id");
+    if (!stmt.Ok()) {
+        return Fail("cannot read the reports");
+    }
+    out.clear();
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        CStoredReport report;
+        report.id = stmt.Int(0);
+        report.userName = stmt.Bytes(1);
+        report.applicationName = stmt.Bytes(2);
+        report.receivedAt = stmt.Int(3);
+        report.document = stmt.Bytes(4);
+        out.push_back(report);
+    }
+    return rc == SQLITE_DONE || Fail("cannot read the reports");
+}

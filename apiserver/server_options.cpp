@@ -1,0 +1,151 @@
+#include "apiserver/server_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxPort = 65535;
+// A day either way is far more than any test or real clock needs.
+constexpr int64_t kMaxClockOffset = 86400;
+constexpr int64_t kMaxWindowSeconds = 86400;
+
+struct COptionRule {
+    const char* name;
+    const char* commands;  // space-separated commands that take the option
+};
+
+const COptionRule kRules[] = {
+    {"--db", "init add-app add-account list-reports serve"},
+    {"--host", "serve"},
+    {"--port", "serve"},
+    {"--window", "serve"},
+    {"--clock-offset", "serve"},
+    {"--name", "add-app"},
+    {"--user", "add-account"},
+};
+
+const char* const kCommands[] = {"init", "add-app", "add-account", "list-reports", "serve"};
+
+bool Takes(const COptionRule& rule, const std::string& command) {
+    std::string list = std::string(" ") + rule.commands + " ";
+    return list.find(" " + command + " ") != std::string::npos;
+}
+
+bool ParseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool Store(const std::string& name, const std::string& value, CServerOptions& out,
+           std::string& error) {
+    int64_t number = 0;
+    if (name == "--db") {
+        out.database = value;
+    } else if (name == "--host") {
+        out.host = value;
+    } else if (name == "--name") {
+        out.applicationName = value;
+    } else if (name == "--user") {
+        out.userName = value;
+    } else if (name == "--port") {
+        if (!ParseInteger(value, 0, kMaxPort, number)) {
+            error = "--port needs a number from 0 to 65535, not '" + value + "'";
+            return false;
+        }
+        out.port = static_cast<int>(number);
+    } else if (name == "--window") {
+        if (!ParseInteger(value, 0, kMaxWindowSeconds, number)) {
+            error = "--window needs a number of seconds from 0 to 86400, not '" + value + "'";
+            return false;
+        }
+        out.windowSeconds = number;
+    } else if (name == "--clock-offset") {
+        if (!ParseInteger(value, -kMaxClockOffset, kMaxClockOffset, number)) {
+            error = "--clock-offset needs seconds from -86400 to 86400, not '" + value + "'";
+            return false;
+        }
+        out.clockOffset = number;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseServerOptions(int argc, const char* const* argv, CServerOptions& out,
+                        std::string& error) {
+    out = CServerOptions();
+    if (argc < 1) {
+        error = "no command given";
+        return false;
+    }
+    out.command = argv[0];
+    bool known = false;
+    for (const char* command : kCommands) {
+        known = known || out.command == command;
+    }
+    if (!known) {
+        error = "unknown command '" + out.command + "'";
+        return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        const COptionRule* rule = nullptr;
+        for (const COptionRule& r : kRules) {
+            if (name == r.name) {
+                rule = &r;
+            }
+        }
+        if (!rule) {
+            error = "unknown option '" + name + "'";
+            return false;
+        }
+        if (!Takes(*rule, out.command)) {
+            error = "'" + out.command + "' does not take " + name;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return false;
+        }
+        if (!Store(name, argv[++i], out, error)) {
+            return false;
+        }
+    }
+    if (out.database.empty()) {
+        error = "--db FILE is required";
+        return false;
+    }
+    if (out.command == "add-account" && out.userName.empty()) {
+        error = "--user NAME is required";
+        return false;
+    }
+    if (out.command == "add-app" && out.applicationName.empty()) {
+        error = "--name needs a non-empty value";
+        return false;
+    }
+    return true;
+}
+
+std::string ServerUsage() {
+    return "usage: gloamtest-apiserver COMMAND --db FILE [options]\n"
+           "commands:\n"
+           "  init                      create the database file and its tables\n"
+           "  add-app [--name NAME]     add an application; prints its key and signing secret\n"
+           "  add-account --user NAME   add an account; reads the password from standard input\n"
+           "  list-reports              print the stored statistics reports\n"
+           "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
+           "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
+           "                            8080, 300); --port 0 picks a free port\n"
+           "When serving, the first line on standard output is \"listening on URL\".\n";
+}

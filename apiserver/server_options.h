@@ -1,0 +1,28 @@
+// The server's command line: one command, then its options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int kDefaultPort = 8080;
+constexpr int64_t kDefaultWindowSeconds = 300;
+
+struct CServerOptions {
+    std::string command;  // "init", "add-app", "add-account", "list-reports" or "serve"
+    std::string database;
+    std::string host = "127.0.0.1";
+    int port = kDefaultPort;  // 0: the system picks a free port
+    int64_t windowSeconds = kDefaultWindowSeconds;
+    // Added to the server's clock; lets tests run a server whose clock is
+    // ahead of or behind the client's.
+    int64_t clockOffset = 0;
+    std::string applicationName = "gloamtest";
+    std::string userName;
+};
+
+// Fills `out` from the arguments after the program name. False with a
+// message in `error` for an unknown command or option, a missing or bad
+// value, or an option that the command does not take.
+bool ParseServerOptions(int argc, const char* const* argv, CServerOptions& out, std::string& error);
+
+std::string ServerUsage();

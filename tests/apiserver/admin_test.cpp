@@ -1,0 +1,165 @@
+// The server's administration commands and its start-up errors, run as the
+// real binary in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <fstream>
+
+#include "tests/apiserver/api_request.h"
+#include "tests/apiserver/raw_http.h"
+#include "tests/support/reference_server.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+class ApiServerAdmin : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
+
+    // Runs the binary with exactly `args`.
+    CProcessResult Run(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), CReferenceServer::BinaryPath());
+        CProcessResult result;
+        EXPECT_TRUE(RunProcess(args, input, result, kTimeoutMs));
+        return result;
+    }
+    std::string Path(const std::string& name) const { return server.Folder() + "/" + name; }
+
+    CReferenceServer server;
+};
+
+bool IsCredential(const std::string& text) {
+    if (text.size() != 27) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(ApiServerAdmin, AddAppPrintsAFreshKeyAndSecret) {
+    CProcessResult first = Run({"add-app", "--db", server.DatabasePath(), "--name", "one"});
+    CProcessResult second = Run({"add-app", "--db", server.DatabasePath(), "--name", "two"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    std::string key = first.out.substr(first.out.find("key: ") + 5, 27);
+    std::string secret = first.out.substr(first.out.find("secret: ") + 8, 27);
+    EXPECT_TRUE(IsCredential(key)) << first.out;
+    EXPECT_TRUE(IsCredential(secret)) << first.out;
+    EXPECT_NE(key, secret);
+    EXPECT_EQ(second.out.find(key), std::string::npos);
+    EXPECT_EQ(second.out.find(secret), std::string::npos);
+    EXPECT_EQ(first.out.find(server.AppKey()), std::string::npos);
+
+    // The new application signs calls of its own.
+    CSignedCall call;
+    call.key = key;
+    call.secret = secret;
+    CRawResponse answer = RawExchange(
+        server.Port(),
+        RawRequest("POST", "/api/login", call.Form(), BasicAuth(server.User(), server.Password())));
+    EXPECT_EQ(answer.status, 200) << answer.body;
+}
+
+TEST_F(ApiServerAdmin, AddAccountTakesThePasswordFromStandardInput) {
+    CProcessResult added =
+        Run({"add-account", "--db", server.DatabasePath(), "--user", "dave"}, "s3cret pass\r\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    CSignedCall call;
+    call.key = server.AppKey();
+    call.secret = server.Secret();
+    CRawResponse answer = RawExchange(server.Port(), RawRequest("POST", "/api/login", call.Form(),
+                                                                BasicAuth("dave", "s3cret pass")));
+    EXPECT_EQ(answer.status, 200) << "the line ending is not part of the password";
+
+    CProcessResult empty =
+        Run({"add-account", "--db", server.DatabasePath(), "--user", "erin"}, "");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("password"), std::string::npos) << empty.err;
+
+    CProcessResult again =
+        Run({"add-account", "--db", server.DatabasePath(), "--user", "dave"}, "other\n");
+    EXPECT_EQ(again.exitCode, 1) << "a user name is taken only once";
+}
+
+TEST_F(ApiServerAdmin, ListReportsShowsStoredDocuments) {
+    CSignedCall call;
+    call.method = "glStats";
+    call.key = server.AppKey();
+    call.secret = server.Secret();
+    call.data = "{\"glVendor\":\"Mesa\",\"x\":\"line\nbreak\x1b[31m\"}";
+    CRawResponse answer =
+        RawExchange(server.Port(), RawRequest("POST", "/api/glStats", call.Form(),
+                                              BasicAuth(server.User(), server.Password())));
+    ASSERT_EQ(answer.status, 200) << answer.body;
+
+    CProcessResult listed = Run({"list-reports", "--db", server.DatabasePath()});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("user=tester app=tests"), std::string::npos) << listed.out;
+    // Control bytes from the network are shown escaped, never raw.
+    EXPECT_NE(listed.out.find("{\"glVendor\":\"Mesa\",\"x\":\"line\\x0abreak\\x1b[31m\"}"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(listed.out.find("1 report(s)"), std::string::npos);
+}
+
+TEST_F(ApiServerAdmin, UnusableDatabaseFilesAreNamed) {
+    std::ofstream(Path("garbage.db")) << "this is not a database, just text\n";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path("foreign.db").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {{"serve", "--db", Path("missing.db"), "--port", "0"}, "missing.db"},
+        {{"add-app", "--db", Path("missing.db")}, "missing.db"},
+        {{"serve", "--db", Path("garbage.db"), "--port", "0"}, "not a database"},
+        {{"list-reports", "--db", Path("foreign.db")}, "not a database of this server"},
+        {{"init", "--db", Path("foreign.db")}, "another database"},
+        {{"init", "--db", Path("no-such-folder/x.db")}, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        CProcessResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.args[0] << " " << c.args[2];
+        EXPECT_NE(result.err.find(c.inError), std::string::npos) << result.err;
+    }
+    // Creating twice keeps the first database and its content.
+    CProcessResult again = Run({"init", "--db", server.DatabasePath()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(server.AddAccount("frank", "pw"));
+}
+
+TEST_F(ApiServerAdmin, BadCommandLinesExitWithUsage) {
+    const std::vector<std::string> cases[] = {
+        {},
+        {"serve"},
+        {"serve", "--db", server.DatabasePath(), "--port", "http"},
+        {"add-account", "--db", server.DatabasePath(), "--user", "x", "--password", "pw"},
+    };
+    for (const auto& args : cases) {
+        CProcessResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("usage:"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(ApiServerAdmin, BusyPortIsReported) {
+    CProcessResult result =
+        Run({"serve", "--db", server.DatabasePath(), "--port", std::to_string(server.Port())});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot listen"), std::string::npos) << result.err;
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "tests/apiserver/raw_http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kReadTimeoutMs = 20000;
+
+}  // namespace
+
+std::string RawRequest(const std::string& method, const std::string& target,
+                       const std::string& body, const std::string& authorization) {
+    std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    text += "Connection: close\r\n";
+    if (!authorization.empty()) {
+        text += "Authorization: " + authorization + "\r\n";
+    }
+    if (!body.empty()) {
+        text += "Content-Type: application/x-www-form-urlencoded\r\n";
+        text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    return text + "\r\n" + body;
+}
+
+CRawResponse RawExchange(int port, const std::string& request) {
+    CRawResponse response;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return response;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return response;
+    }
+    size_t sent = 0;
+    while (sent < request.size()) {
+        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            close(fd);
+            return response;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    std::string text;
+    char buffer[4096];
+    pollfd waiter = {fd, POLLIN, 0};
+    while (poll(&waiter, 1, kReadTimeoutMs) > 0) {
+        ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+
+    size_t end = text.find("\r\n\r\n");
+    if (text.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) {
+        return response;
+    }
+    response.status = std::atoi(text.c_str() + 9);
+    response.headers = text.substr(0, end);
+    response.body = text.substr(end + 4);
+    response.ok = true;
+    return response;
+}

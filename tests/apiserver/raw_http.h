@@ -1,0 +1,21 @@
+// A raw HTTP/1.1 exchange over a loopback socket, so the server tests decide
+// every byte that is sent (no client library re-encodes anything).
+#pragma once
+
+#include <string>
+
+struct CRawResponse {
+    bool ok = false;  // a status line and a complete body were read
+    int status = 0;
+    std::string headers;
+    std::string body;
+};
+
+// Sends `request` (complete, with "Connection: close") to 127.0.0.1:`port`
+// and reads the answer until the server closes the connection.
+CRawResponse RawExchange(int port, const std::string& request);
+
+// Builds a request with Host, Connection: close, the optional Authorization
+// value and, for a non-empty body, a form content type and its length.
+std::string RawRequest(const std::string& method, const std::string& target,
+                       const std::string& body, const std::string& authorization = "");

@@ -1,0 +1,276 @@
+// The real server binary over real loopback HTTP: the clock check, the
+// envelope, the credentials and the report store, with good and bad input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/apiserver/api_request.h"
+#include "tests/apiserver/raw_http.h"
+#include "tests/support/reference_server.h"
+
+namespace {
+
+class ApiServerHttp : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
+
+    CSignedCall Signed(const std::string& method, const std::string& data) const {
+        CSignedCall call;
+        call.method = method;
+        call.key = server.AppKey();
+        call.secret = server.Secret();
+        call.data = data;
+        return call;
+    }
+    std::string Credentials() const { return BasicAuth(server.User(), server.Password()); }
+    CRawResponse Post(const std::string& method, const std::string& form,
+                      const std::string& authorization) const {
+        return RawExchange(server.Port(),
+                           RawRequest("POST", "/api/" + method, form, authorization));
+    }
+
+    CReferenceServer server;
+};
+
+TEST_F(ApiServerHttp, TimeCheckAnswersTheClockDifference) {
+    int64_t behind = LocalNow() - 100;
+    CRawResponse answer = RawExchange(
+        server.Port(), RawRequest("GET", "/api/?timeCheck=" + std::to_string(behind), ""));
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.status, 200);
+    int64_t offset = std::atoll(answer.body.c_str());
+    EXPECT_GE(offset, 99);
+    EXPECT_LE(offset, 102);
+
+    const char* bad[] = {"/api/?timeCheck=soon", "/api/?timeCheck=", "/api/", "/api/?other=1"};
+    for (const char* target : bad) {
+        answer = RawExchange(server.Port(), RawRequest("GET", target, ""));
+        ASSERT_TRUE(answer.ok) << target;
+        EXPECT_EQ(answer.status, 400) << target;
+    }
+}
+
+TEST(ApiServerClock, OffsetServerClockShowsInTheTimeCheckAndTheWindow) {
+    CReferenceServerOptions options;
+    options.clockOffset = -1000;  // the server runs 1000 s behind this machine
+    CReferenceServer server(options);
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    CRawResponse answer = RawExchange(
+        server.Port(), RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), ""));
+    ASSERT_TRUE(answer.ok);
+    int64_t offset = std::atoll(answer.body.c_str());
+    EXPECT_GE(offset, -1001);
+    EXPECT_LE(offset, -998);
+
+    CSignedCall call;
+    call.key = server.AppKey();
+    call.secret = server.Secret();
+    std::string auth = BasicAuth(server.User(), server.Password());
+    answer = RawExchange(server.Port(), RawRequest("POST", "/api/login", call.Form(), auth));
+    EXPECT_EQ(answer.status, 401) << "the local clock is 1000 s ahead of the server's";
+    EXPECT_NE(answer.body.find("timestamp"), std::string::npos) << answer.body;
+
+    call.timestamp = std::to_string(LocalNow() + offset);
+    answer = RawExchange(server.Port(), RawRequest("POST", "/api/login", call.Form(), auth));
+    EXPECT_EQ(answer.status, 200) << answer.body;
+}
+
+TEST_F(ApiServerHttp, LoginChecksTheAccount) {
+    ASSERT_TRUE(server.AddAccount("second user", "p:ss word"));
+    struct Case {
+        const char* why;
+        std::string authorization;
+        int status;
+    };
+    const Case cases[] = {
+        {"right credentials", Credentials(), 200},
+        {"second account, colon in the password", BasicAuth("second user", "p:ss word"), 200},
+        {"wrong password", BasicAuth(server.User(), server.Password() + "x"), 401},
+        {"password of another account", BasicAuth(server.User(), "p:ss word"), 401},
+        {"empty password", BasicAuth(server.User(), ""), 401},
+        {"unknown user", BasicAuth("nobody", server.Password()), 401},
+        {"user name case differs", BasicAuth("Tester", server.Password()), 401},
+        {"no credentials", "", 401},
+        {"not Basic", "Bearer abc", 401},
+        {"broken base64", "Basic !!!!", 401},
+    };
+    for (const Case& c : cases) {
+        CRawResponse answer = Post("login", Signed("login", "{}").Form(), c.authorization);
+        ASSERT_TRUE(answer.ok) << c.why;
+        EXPECT_EQ(answer.status, c.status) << c.why << ": " << answer.body;
+    }
+}
+
+TEST_F(ApiServerHttp, RefusesEveryBrokenEnvelope) {
+    CSignedCall good = Signed("login", "{}");
+    CSignedCall otherKey = good;
+    otherKey.key = std::string(27, 'A');
+    CSignedCall otherSecret = good;
+    otherSecret.secret = std::string(27, 'B');
+    CSignedCall stale = good;
+    stale.timestamp = std::to_string(LocalNow() - 400);
+    CSignedCall future = good;
+    future.timestamp = std::to_string(LocalNow() + 400);
+    CSignedCall notANumber = good;
+    notANumber.timestamp = "now";
+    CSignedCall signedForGlStats = good;
+    signedForGlStats.method = "glStats";
+    std::string hash = good.Signature();
+    std::string upperHash = hash;
+    for (char& c : upperHash) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::string prefix = "key=" + good.key + "&data=%7b%7d&timestamp=" + good.timestamp;
+
+    struct Case {
+        const char* why;
+        std::string form;
+    };
+    const Case cases[] = {
+        {"unknown key", otherKey.Form()},
+        {"signed with another secret", otherSecret.Form()},
+        {"stale timestamp", stale.Form()},
+        {"future timestamp", future.Form()},
+        {"timestamp not a number", notANumber.Form()},
+        {"signed for another method", signedForGlStats.Form()},
+        {"data changed after signing",
+         "key=" + good.key + "&data=%7b%20%7d&timestamp=" + good.timestamp + "&hash=" + hash},
+        {"hash in upper case", prefix + "&hash=" + upperHash},
+        {"hash cut short", prefix + "&hash=" + hash.substr(0, 63)},
+        {"no key", "data=%7b%7d&timestamp=" + good.timestamp + "&hash=" + hash},
+        {"no data", "key=" + good.key + "&timestamp=" + good.timestamp + "&hash=" + hash},
+        {"no timestamp", "key=" + good.key + "&data=%7b%7d&hash=" + hash},
+        {"no hash", prefix},
+        {"data twice", prefix + "&data=x&hash=" + hash},
+        {"broken escape",
+         "key=" + good.key + "&data=%7&timestamp=" + good.timestamp + "&hash=" + hash},
+        {"unrelated fields only", "a=1&b=2"},
+    };
+    for (const Case& c : cases) {
+        CRawResponse answer = Post("login", c.form, Credentials());
+        ASSERT_TRUE(answer.ok) << c.why;
+        EXPECT_EQ(answer.status, 401) << c.why << ": " << answer.body;
+    }
+    // The same credentials with the untouched envelope pass, so each refusal
+    // above came from the one part that was changed.
+    EXPECT_EQ(Post("login", good.Form(), Credentials()).status, 200);
+}
+
+TEST_F(ApiServerHttp, UnknownMethodIsNotFound) {
+    CRawResponse answer = Post("frobnicate", Signed("frobnicate", "{}").Form(), Credentials());
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.status, 404);
+    // Unsigned, it is refused before the name is looked at.
+    CSignedCall wrong = Signed("frobnicate", "{}");
+    wrong.secret = "nope";
+    EXPECT_EQ(Post("frobnicate", wrong.Form(), Credentials()).status, 401);
+}
+
+TEST_F(ApiServerHttp, AcceptsTheEnvelopeInBodyOrUrl) {
+    std::string form = Signed("login", "{}").Form();
+    struct Case {
+        const char* method;
+        bool inUrl;
+    };
+    const Case cases[] = {
+        {"GET", true}, {"POST", false}, {"PUT", false}, {"DELETE", true}, {"PATCH", false}};
+    for (const Case& c : cases) {
+        std::string request = c.inUrl
+                                  ? RawRequest(c.method, "/api/login?" + form, "", Credentials())
+                                  : RawRequest(c.method, "/api/login", form, Credentials());
+        CRawResponse answer = RawExchange(server.Port(), request);
+        ASSERT_TRUE(answer.ok) << c.method;
+        EXPECT_EQ(answer.status, 200) << c.method << ": " << answer.body;
+    }
+}
+
+TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
+    const std::string documents[] = {
+        "{\"glVersion\":\"4.5 (Compatibility Profile) Mesa\",\"glRenderer\":\"llvmpipe\"}",
+        "{\"glRenderer\":\"say \\\"hi\\\" \\\\ back\\\\slash\\/\"}",
+        "'); DROP TABLE reports; --",
+        "\" OR 1=1; DELETE FROM accounts WHERE '' = '",
+        std::string("nul\0byte, high \xe9\xff and tab\t, newline\n, %41 + & =", 47),
+        "",
+    };
+    for (const std::string& document : documents) {
+        CRawResponse answer = Post("glStats", Signed("glStats", document).Form(), Credentials());
+        ASSERT_TRUE(answer.ok);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        EXPECT_NE(answer.body.find("stored"), std::string::npos) << answer.body;
+    }
+    // A GET carries the same document in its URL.
+    CRawResponse answer = RawExchange(
+        server.Port(), RawRequest("GET", "/api/glStats?" + Signed("glStats", documents[1]).Form(),
+                                  "", Credentials()));
+    EXPECT_EQ(answer.status, 200) << answer.body;
+
+    std::vector<CReportRow> rows = server.Reports();
+    ASSERT_EQ(rows.size(), std::size(documents) + 1);
+    for (size_t i = 0; i < std::size(documents); ++i) {
+        EXPECT_EQ(rows[i].document, documents[i]) << "report " << i;
+        EXPECT_EQ(rows[i].userName, server.User());
+        EXPECT_LE(std::llabs(rows[i].receivedAt - LocalNow()), 5);
+    }
+    EXPECT_EQ(rows.back().document, documents[1]);
+}
+
+TEST_F(ApiServerHttp, RefusedReportsAreNotStored) {
+    EXPECT_EQ(
+        Post("glStats", Signed("glStats", "{}").Form(), BasicAuth(server.User(), "wrong")).status,
+        401);
+    EXPECT_EQ(Post("glStats", Signed("glStats", "{}").Form(), "").status, 401);
+    CSignedCall unsigned_ = Signed("glStats", "{}");
+    unsigned_.secret = "wrong";
+    EXPECT_EQ(Post("glStats", unsigned_.Form(), Credentials()).status, 401);
+    EXPECT_TRUE(server.Reports().empty());
+}
+
+TEST_F(ApiServerHttp, DatabaseHoldsNoPlainPassword) {
+    const std::string password = "Plain-Text-Password-42";
+    ASSERT_TRUE(server.AddAccount("carol", password));
+    std::ifstream file(server.DatabasePath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::string content = bytes.str();
+    ASSERT_NE(content.find("carol"), std::string::npos) << "the search itself works";
+    EXPECT_EQ(content.find(password), std::string::npos);
+    EXPECT_EQ(content.find(server.Password()), std::string::npos);
+    EXPECT_EQ(Post("login", Signed("login", "{}").Form(), BasicAuth("carol", password)).status,
+              200);
+}
+
+TEST_F(ApiServerHttp, LogNamesRequestsButNoSecret) {
+    CSignedCall call = Signed("login", "{}");
+    EXPECT_EQ(Post("login", call.Form(), Credentials()).status, 200);
+    EXPECT_EQ(Post("login", call.Form(), BasicAuth(server.User(), "wrong")).status, 401);
+    RawExchange(server.Port(), RawRequest("GET", "/api/login?" + call.Form(), "", Credentials()));
+    std::string log = server.Log();
+    EXPECT_NE(log.find("POST /api/login 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("POST /api/login 401"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /api/login 200"), std::string::npos) << log;
+    const std::string secrets[] = {server.AppKey(), server.Secret(), server.Password(),
+                                   Base64(server.User() + ":" + server.Password()),
+                                   call.Signature()};
+    for (const std::string& secret : secrets) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << "logged: " << secret;
+    }
+}
+
+TEST_F(ApiServerHttp, StopsCleanlyOnTerm) {
+    CChildProcess second;
+    ASSERT_TRUE(second.Start(
+        {CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(), "--port", "0"},
+        server.Folder() + "/second.log"));
+    std::string line;
+    ASSERT_TRUE(second.ReadLine(line, 30000));
+    int port = std::atoi(line.c_str() + line.rfind(':') + 1);
+    CRawResponse answer =
+        RawExchange(port, RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), ""));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(second.Stop(10000), 0);
+}
+
+}  // namespace

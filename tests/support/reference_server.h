@@ -1,0 +1,77 @@
+// The real reference web API server for tests: started from its built binary
+// in a fresh temporary folder with a new database, one application and one
+// account, listening on a free loopback port. The destructor stops it and
+// removes the folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+struct CReferenceServerOptions {
+    // Seconds added to the server's clock (positive: the server runs ahead).
+    int64_t clockOffset = 0;
+    // Accepted distance between a request's timestamp and the server's clock.
+    int64_t windowSeconds = 300;
+};
+
+struct CReportRow {
+    int64_t id = 0;
+    std::string userName;
+    int64_t receivedAt = 0;
+    std::string document;  // as stored, byte for byte
+};
+
+class CReferenceServer {
+  public:
+    explicit CReferenceServer(const CReferenceServerOptions& options = CReferenceServerOptions());
+    ~CReferenceServer();
+    CReferenceServer(const CReferenceServer&) = delete;
+    CReferenceServer& operator=(const CReferenceServer&) = delete;
+
+    // False when set-up failed; Error() then says which step.
+    bool Ready() const { return ready; }
+    const std::string& Error() const { return error; }
+
+    const std::string& BaseUrl() const { return baseUrl; }  // "http://127.0.0.1:PORT/api/"
+    int Port() const { return port; }
+    const std::string& AppKey() const { return appKey; }
+    const std::string& Secret() const { return secret; }
+    const std::string& User() const { return user; }
+    const std::string& Password() const { return password; }
+    const std::string& Folder() const { return folder; }
+    const std::string& DatabasePath() const { return databasePath; }
+
+    // Adds another account through the server's own command.
+    bool AddAccount(const std::string& userName, const std::string& userPassword);
+    // Runs one of the server's commands (`args` without the program path)
+    // on this server's database, with `input` on its standard input.
+    bool RunCommand(const std::vector<std::string>& args, const std::string& input,
+                    CProcessResult& result) const;
+    // The stored reports, oldest first, read straight from the database.
+    std::vector<CReportRow> Reports() const;
+    // Everything the server has written to its standard error (the request log).
+    std::string Log() const;
+
+    // Path of the server binary under test.
+    static std::string BinaryPath();
+
+  private:
+    bool SetUp(const CReferenceServerOptions& options);
+    bool Fail(const std::string& what);
+
+    CChildProcess process;
+    bool ready = false;
+    std::string error;
+    std::string folder;
+    std::string databasePath;
+    std::string logPath;
+    std::string baseUrl;
+    int port = 0;
+    std::string appKey;
+    std::string secret;
+    std::string user = "tester";
+    std::string password = "correct horse battery staple";
+};
