@@ -1,0 +1,121 @@
+// CHFApi: settings, the clock check and the signed envelope.
+#include "api/hf_api.h"
+
+#include <cctype>
+#include <ctime>
+#include <limits>
+
+#include "net/http_request.h"
+#include "util/hmac_sha256.h"
+
+namespace {
+
+int64_t SystemClock() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+// The ASCII-to-integer rule: leading white space, an optional sign, then
+// decimal digits up to the first other byte; no digits give 0. Saturates
+// instead of overflowing on absurdly long numbers.
+int64_t ParseLeadingInteger(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const int64_t limit = std::numeric_limits<int64_t>::max();
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        int digit = text[i] - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+CHFApi::CHFApi() : baseUrl(DefaultBaseUrl()) {}
+
+CHFApi::~CHFApi() {
+    CloseStream();
+}
+
+std::string CHFApi::DefaultBaseUrl() {
+    return GLOAMTEST_DEFAULT_API_URL;
+}
+
+void CHFApi::SetAppKey(const std::string& applicationKey, const std::string& secret) {
+    appKey = applicationKey;
+    signingSecret = secret;
+}
+
+void CHFApi::SetCredentials(const std::string& userName, const std::string& userPassword) {
+    user = userName;
+    password = userPassword;
+}
+
+void CHFApi::SetBaseUrl(const std::string& url) {
+    baseUrl = url;
+    CheckTime();
+}
+
+void CHFApi::SetClock(ClockFunction clockFunction) {
+    clock = clockFunction;
+}
+
+int64_t CHFApi::Now() const {
+    return clock ? clock() : SystemClock();
+}
+
+void CHFApi::CheckTime() {
+    const int64_t started = Now();
+    {
+        // No credentials and no extra headers: the check is not signed.
+        CHTTPRequest request;
+        request.Execute(baseUrl + "?timeCheck=" + std::to_string(started), "");
+        if (request.status == 200) {
+            clockOffset = ParseLeadingInteger(request.BodyText());
+        }
+    }
+    // Recorded whatever the outcome, so a failed check also holds off the
+    // next one.
+    lastClockCheck = started;
+}
+
+std::string CHFApi::UrlEncode(const std::string& text, bool spaceAsPlus) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else if (c == ' ' && spaceAsPlus) {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0f]);
+        }
+    }
+    return out;
+}
+
+std::string CHFApi::BuildSignedQuery(const std::string& method, const std::string& data,
+                                     bool isGet) {
+    // One clock reading serves both texts, so they always agree.
+    const std::string timestamp = std::to_string(Now() + clockOffset);
+    const std::string signedText =
+        method + "?key=" + appKey + "&data=" + data + "&timestamp=" + timestamp;
+    const std::string signature = HmacSha256(signedText, signingSecret);
+    return "key=" + appKey + "&data=" + UrlEncode(data, !isGet) + "&timestamp=" + timestamp +
+           "&hash=" + signature;
+}
+
+std::string CHFApi::HmacSha256(const std::string& message, const std::string& key) {
+    return ::HmacSha256(message, key);
+}

@@ -1,0 +1,102 @@
+// CHFApi: the client of the maker's web API. Every call carries the signed
+// envelope (application key, data, a timestamp in the server's time, and an
+// HMAC-SHA-256 signature under the signing secret, which never travels).
+// A call refused with 401 while the clock offset may be stale runs the clock
+// check and is repeated once. Not thread-safe: one GUI thread uses it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+class CHTTPRequest;
+
+class CHFApi {
+  public:
+    // A 401 this many seconds or less after a clock check is final.
+    static constexpr int64_t kClockCheckHoldOffSeconds = 2;
+    // Repetitions of one Call after a clock check; the hold-off alone would
+    // allow endless repetitions when the check and the call are slow.
+    static constexpr int kMaxCallRepetitions = 1;
+
+    // Reads the local clock: seconds since 1970-01-01 00:00 UTC.
+    using ClockFunction = int64_t (*)();
+
+    // Base URL from the build option; everything else empty or zero.
+    CHFApi();
+    // Closes a stream that is still open.
+    virtual ~CHFApi();
+    CHFApi(const CHFApi&) = delete;
+    CHFApi& operator=(const CHFApi&) = delete;
+
+    // The base URL a new object starts with.
+    static std::string DefaultBaseUrl();
+
+    void SetAppKey(const std::string& applicationKey, const std::string& secret);
+    // Basic credentials for every later call; an empty user name sends none.
+    void SetCredentials(const std::string& userName, const std::string& userPassword);
+    // Stores the URL (ending in "/": method names are appended) and runs the
+    // clock check against it at once.
+    void SetBaseUrl(const std::string& url);
+
+    // Clock check: GET base URL + "?timeCheck=" + local time; a 200 answer's
+    // body is the seconds to add to the local clock. Any other outcome keeps
+    // the old offset. The time of the check is recorded in every case.
+    void CheckTime();
+
+    // Percent-encodes every byte but ASCII letters and digits as "%hh" (lower
+    // case); a space becomes "+" when `spaceAsPlus` is set.
+    static std::string UrlEncode(const std::string& text, bool spaceAsPlus);
+    // "key=K&data=ENCODED&timestamp=T&hash=H", where H signs
+    // "METHOD?key=K&data=RAW&timestamp=T" and T is the local clock plus the
+    // clock offset. Spaces in the data become "%20" for a GET, "+" otherwise.
+    std::string BuildSignedQuery(const std::string& method, const std::string& data, bool isGet);
+    // 64 lowercase hex digits of HMAC-SHA-256(message) under `key`.
+    static std::string HmacSha256(const std::string& message, const std::string& key);
+
+    // One signed call of `method`; `httpMethod` in any case ("get" puts the
+    // query in the URL, anything else sends it as the body). Returns the
+    // response body whatever the status; `status` is 0 when no response was
+    // read.
+    std::string Call(const std::string& method, const std::string& data, int32_t& status,
+                     const std::string& httpMethod);
+
+    // Streaming variant: a signed GET whose body goes to `sink` (kept alive by
+    // the caller) in pieces of at most `pieceSize` bytes. Closes a stream
+    // that is still open first. Returns the body bytes received so far.
+    int32_t OpenStream(const std::string& method, const std::string& data, int32_t& status,
+                       std::ostream* sink, uint32_t pieceSize);
+    // Delivers the next piece to the sink; 0 when no stream is open or the
+    // body is complete.
+    int32_t ReadStream();
+    // The open stream's content length (-1 when not announced); 0 when none.
+    int32_t StreamLength() const;
+    // Closes the stream's connection; nothing when none is open.
+    void CloseStream();
+
+    // Read-only views for the log and for tests; the key and the secret
+    // have none.
+    const std::string& BaseUrl() const { return baseUrl; }
+    int64_t ClockOffset() const { return clockOffset; }
+    int64_t LastClockCheck() const { return lastClockCheck; }
+    bool StreamOpen() const { return openStream != nullptr; }
+
+    // Replaces the local clock (tests reach dates past 2038 and slow checks
+    // with it); null restores the system clock.
+    void SetClock(ClockFunction clockFunction);
+
+  private:
+    int64_t Now() const;
+
+    std::string baseUrl;
+    std::string user;
+    std::string password;
+    std::string appKey;
+    std::string signingSecret;
+    // Seconds are 64-bit: 32-bit time stamps stop working in January 2038.
+    int64_t clockOffset = 0;
+    int64_t lastClockCheck = 0;
+    std::unique_ptr<CHTTPRequest> openStream;
+    ClockFunction clock = nullptr;
+};
