@@ -80,10 +80,10 @@ const CGLDriver kFakeDriver = {FakeGetString,         FakeGetIntegerv,      Fake
 
 }  // namespace
 
-CFakeGLDriver::CFakeGLDriver() : entryPoint(EntryPointA) {
+CFakeGLDriver::CFakeGLDriver() : entryPoint(EntryPointA), table(kFakeDriver) {
     current = this;
     ResetGLLoaderState();
-    InstallGLDriver(&kFakeDriver);
+    InstallGLDriver(&table);
 }
 
 CFakeGLDriver::~CFakeGLDriver() {

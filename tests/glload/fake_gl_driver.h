@@ -45,6 +45,9 @@ class CFakeGLDriver {
     std::vector<std::string> lookups;  // entry-point names in lookup order
     int getStringiCalls = 0;
 
+    // The table installed in the binding; tests may rename the binding.
+    CGLDriver table;
+
     // Two distinct stand-ins for driver entry points; never called.
     static void EntryPointA();
     static void EntryPointB();

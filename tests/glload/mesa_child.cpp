@@ -27,10 +27,29 @@ void ApplySetting(const CMesaSetting& setting) {
     }
 }
 
+// One field per line: the name, a tab, the value with backslashes and line
+// feeds escaped.
 std::string EncodeFields(const CChildFields& fields) {
     std::string text;
     for (const auto& field : fields) {
-        text += field.first + "\t" + field.second + "\n";
+        text += field.first + "\t";
+        for (char c : field.second) {
+            text += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string Unescape(const std::string& value) {
+    std::string text;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            ++i;
+            text += value[i] == 'n' ? '\n' : value[i];
+        } else {
+            text += value[i];
+        }
     }
     return text;
 }
@@ -42,7 +61,7 @@ CChildFields DecodeFields(const std::string& text) {
     while (std::getline(lines, line)) {
         size_t tab = line.find('\t');
         if (tab != std::string::npos) {
-            fields[line.substr(0, tab)] = line.substr(tab + 1);
+            fields[line.substr(0, tab)] = Unescape(line.substr(tab + 1));
         }
     }
     return fields;

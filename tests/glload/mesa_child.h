@@ -15,7 +15,7 @@ struct CMesaSetting {
     const char* extensionOverride;  // MESA_EXTENSION_OVERRIDE; null leaves it unset
 };
 
-// Named results that a child hands back; values must not hold line feeds.
+// Named results that a child hands back.
 using CChildFields = std::map<std::string, std::string>;
 
 // Forks, applies the setting in the child, runs `work` there and collects the
