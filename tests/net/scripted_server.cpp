@@ -131,8 +131,9 @@ void CScriptedServer::Run() {
             if (i > 0 && script.gapMs > 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(script.gapMs));
             }
-            platform::SendBytes(connection, script.packets[i].data(),
-                                static_cast<int>(script.packets[i].size()));
+            std::string packet = script.packets[i];
+            CStringUtil::ReplaceAll(packet, kPortPlaceholder, std::to_string(port));
+            platform::SendBytes(connection, packet.data(), static_cast<int>(packet.size()));
         }
         if (!script.closeAfter) {
             // The client's close shows as a readable socket whose receive

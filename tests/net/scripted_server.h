@@ -15,6 +15,9 @@
 
 #include "platform/socket.h"
 
+// In packets, kPortPlaceholder stands for the server's own port.
+constexpr const char* kPortPlaceholder = "${PORT}";
+
 struct CScript {
     std::vector<std::string> packets;  // written in order, a pause between
     // After the last packet: true closes the connection; false keeps it open

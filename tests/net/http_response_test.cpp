@@ -1,0 +1,404 @@
+// Execute against a scripted loopback server: framing, header parsing,
+// cookies, the exact request text on the wire, failures and diagnostics.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/http_request.h"
+#include "tests/net/capture.h"
+#include "tests/net/scripted_server.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kNotChecked = -2;
+
+struct FramingCase {
+    const char* name;
+    std::string response;
+    std::vector<std::vector<size_t>> cuts;  // packet splits worth a look
+    bool closeAfter;                        // the body ends with the connection
+    int32_t status;
+    std::string body;
+    int32_t contentLength;
+    int32_t received;  // kNotChecked where it depends on the split
+};
+
+const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const size_t kChunkedBody = kChunkedHead.size();
+
+// Bodies and framings as RFC 9112 (sections 6 and 7.1) defines them; the
+// cuts put the blank line across two packets, split a chunk inside its size
+// line and inside its data, and end a packet with a lone CR.
+const FramingCase kFramingCases[] = {
+    {"content-length",
+     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+     {{36}, {38}, {35, 37}},
+     false,
+     200,
+     "hello",
+     5,
+     5},
+    {"close-delimited",
+     "HTTP/1.1 200 OK\r\nX-A: y\r\n\r\nuntil the end",
+     {{25}},
+     true,
+     200,
+     "until the end",
+     -1,
+     13},
+    {"chunked",
+     kChunkedHead + "5\r\nhello\r\n10\r\n0123456789abcdef\r\n0\r\n\r\n",
+     {{kChunkedHead.size() - 2},
+      {kChunkedBody + 11},
+      {kChunkedBody + 6, kChunkedBody + 20},
+      {kChunkedBody + 9}},
+     false,
+     200,
+     "hello0123456789abcdef",
+     -1,
+     kNotChecked},
+    {"chunked in any letter case",
+     "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING:  Chunked \t\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+     {},
+     false,
+     200,
+     "abc",
+     -1,
+     kNotChecked},
+    {"HTTP/1.0 status line",
+     "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok",
+     {},
+     false,
+     200,
+     "ok",
+     2,
+     2},
+    {"spaces and tabs around values",
+     "HTTP/1.1 404 Not Found\r\nContent-Length:\t 4 \t\r\n\r\nnope",
+     {},
+     false,
+     404,
+     "nope",
+     4,
+     4},
+    {"zero bytes with content-length",
+     "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n\0\0a\0b\0"s,
+     {{38}},
+     false,
+     200,
+     "\0\0a\0b\0"s,
+     6,
+     6},
+    {"zero bytes when chunked",
+     kChunkedHead + "4\r\n\0a\0\0\r\n2\r\n\0\0\r\n0\r\n\r\n"s,
+     {{kChunkedBody + 4}},
+     false,
+     200,
+     "\0a\0\0\0\0"s,
+     -1,
+     kNotChecked},
+    {"302 is final",
+     "HTTP/1.1 302 Found\r\nLocation: /else\r\nContent-Length: 3\r\n\r\nabc",
+     {},
+     false,
+     302,
+     "abc",
+     3,
+     3},
+    {"empty body by length",
+     "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n",
+     {},
+     false,
+     204,
+     "",
+     0,
+     0},
+};
+
+void RunFramingCase(const FramingCase& c, const std::vector<std::string>& packets,
+                    const std::string& split) {
+    SCOPED_TRACE(std::string(c.name) + ", " + split);
+    CScript script;
+    script.packets = packets;
+    script.closeAfter = c.closeAfter;
+    CScriptedServer server({script});
+    {
+        CHTTPRequest request;
+        CaptureDiagnostics([&] { request.Execute(server.Url("/x"), ""); });
+        EXPECT_EQ(request.status, c.status);
+        EXPECT_EQ(request.BodyText(), c.body);
+        EXPECT_EQ(request.contentLength, c.contentLength);
+        if (c.received != kNotChecked) {
+            EXPECT_EQ(request.received, c.received);
+        }
+        EXPECT_TRUE(request.finished);
+    }
+    server.Wait();
+    if (!c.closeAfter) {
+        // The server kept the connection open: the client knew where the
+        // body ended without waiting for more.
+        EXPECT_EQ(server.ClientClosed(), std::vector<bool>{true});
+    }
+}
+
+TEST(HttpResponseTest, ReadsEveryFramingWhateverThePacketSplit) {
+    for (const FramingCase& c : kFramingCases) {
+        RunFramingCase(c, {c.response}, "one packet");
+        for (const std::vector<size_t>& cuts : c.cuts) {
+            std::string name = "cut at";
+            for (size_t cut : cuts) {
+                name += " " + std::to_string(cut);
+            }
+            RunFramingCase(c, SplitAt(c.response, cuts), name);
+        }
+        RunFramingCase(c, EveryByte(c.response), "one byte per packet");
+    }
+}
+
+TEST(HttpResponseTest, CountsChunkFramingInReceived) {
+    const std::string body = "5\r\nhello\r\n0\r\n\r\n";
+    CScript script;
+    script.packets = {kChunkedHead + body};
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(request.BodyText(), "hello");
+    EXPECT_EQ(request.received, static_cast<int32_t>(body.size()));
+    EXPECT_TRUE(request.chunked);
+}
+
+TEST(HttpResponseTest, StoresHeaderNamesInLowerCaseAndKeepsValues) {
+    CScript script;
+    script.packets = {
+        "HTTP/1.1 200 OK\r\nX-Mixed-Case: VaLuE\r\nEmpty:\r\nSpaced :  a  b \r\n"
+        "Content-Length: 0\r\n\r\n"};
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    request.SetHeader("Accept", "text/plain");
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    const std::map<std::string, std::string> expected = {
+        {"x-mixed-case", "VaLuE"}, {"empty", ""}, {"spaced ", "a  b"}, {"content-length", "0"}};
+    EXPECT_EQ(request.headers, expected) << "the request's own headers are gone";
+}
+
+struct InvalidCase {
+    const char* name;
+    std::string response;
+};
+
+// What a header block must not look like, each one ending in status 0.
+const InvalidCase kInvalidCases[] = {
+    {"another protocol version", "HTTP/2 200 OK\r\nContent-Length: 0\r\n\r\n"},
+    {"not HTTP at all", "SSH-2.0-OpenSSH\r\n\r\n"},
+    {"empty header block", "\r\n\r\nHTTP/1.1 200 OK\r\n\r\n"},
+    {"version without a status", "HTTP/1.1\r\nContent-Length: 0\r\n\r\n"},
+    {"header block over 64 KiB",
+     "HTTP/1.1 200 OK\r\nX-Big: " + std::string(kMaxHeaderBlock, 'a') + "\r\n\r\nbody"},
+    {"header block that never ends", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(100000, 'a')},
+};
+
+TEST(HttpResponseTest, RejectsInvalidHeaderBlocks) {
+    for (const InvalidCase& c : kInvalidCases) {
+        SCOPED_TRACE(c.name);
+        CScript script;
+        script.packets = SplitAt(c.response, {c.response.size() / 2});
+        CScriptedServer server({script});
+        CCaptured log;
+        {
+            CHTTPRequest request;
+            log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+            EXPECT_EQ(request.status, 0);
+            EXPECT_FALSE(request.finished);
+            EXPECT_EQ(request.BodyText(), "");
+        }
+        EXPECT_NE(log.err.find("Invalid response from server!\n"), std::string::npos);
+        server.Wait();
+        EXPECT_EQ(server.ClientClosed(), std::vector<bool>{true}) << "the client stopped reading";
+    }
+}
+
+TEST(HttpResponseTest, AcceptsAHeaderBlockOfExactly64KiB) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Fill: ";
+    const std::string block =
+        head + std::string(kMaxHeaderBlock - head.size() - 4, 'f') + "\r\n\r\n";
+    ASSERT_EQ(block.size(), kMaxHeaderBlock);
+    CScript script;
+    script.packets = {block + "ok"};
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(request.status, 200);
+    EXPECT_EQ(request.BodyText(), "ok");
+}
+
+TEST(HttpResponseTest, ConnectionClosedBeforeTheHeadersEndsWithNothing) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Le"};
+    script.closeAfter = true;
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(request.status, 0);
+    EXPECT_TRUE(request.finished);
+    EXPECT_EQ(request.BodyText(), "");
+}
+
+TEST(HttpResponseTest, PeerClosingMidBodyEndsTheBody) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", std::string(40, 'x')};
+    script.closeAfter = true;
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(request.status, 200);
+    EXPECT_TRUE(request.finished);
+    EXPECT_EQ(request.BodyText(), std::string(40, 'x'));
+    EXPECT_EQ(request.received, 40);
+    EXPECT_EQ(request.contentLength, 100);
+}
+
+TEST(HttpResponseTest, ChunkedBodyCutOffHandsOverTheUndecodedRest) {
+    const std::string rest = "5\r\nhello\r\n3\r\nab";
+    CScript script;
+    script.packets = {kChunkedHead + rest};
+    script.closeAfter = true;
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(log.out, "umm, wat?\n");
+    EXPECT_EQ(request.BodyText(), rest);
+    EXPECT_TRUE(request.finished);
+}
+
+TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    ASSERT_EQ(request.status, 200);
+
+    uint16_t closedPort = 0;
+    platform::CloseSocket(platform::ListenLoopback(0, closedPort));
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    const CCaptured log = CaptureDiagnostics([&] { request.Execute(url, "data"); });
+    EXPECT_EQ(log.err, "Loading: " + url + "\n");
+    EXPECT_EQ(log.out, "");
+    EXPECT_EQ(request.status, 200);
+    EXPECT_EQ(request.BodyText(), "ok");
+    EXPECT_TRUE(request.finished);
+    EXPECT_EQ(request.headers.count("content-length"), 1u);
+}
+
+TEST(HttpResponseTest, SendsTheExactRequestText) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+    CScript script;
+    script.packets = {ok};
+    CScriptedServer server({script, script, script});
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    const std::string common = host +
+                               "User-Agent: Gloam\r\nAuthorization: Basic dXNlcjpww6Rzcw==\r\n"
+                               "Accept: application/json\r\n";
+    const struct {
+        const char* method;
+        const char* url;
+        const char* body;
+        std::string expected;
+    } kCases[] = {
+        {"", "/api/login?key=k&hash=h", "",
+         "GET /api/login?key=k&hash=h HTTP/1.1\r\n" + common + "\r\n"},
+        {"", "/api/login", "key=k&data=%7B%7D",
+         "POST /api/login HTTP/1.1\r\n" + common +
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 17\r\n\r\n"
+             "key=k&data=%7B%7D"},
+        {"put", "/api/x", "", "PUT /api/x HTTP/1.1\r\n" + common + "\r\n"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : kCases) {
+        CHTTPRequest request;
+        request.method = c.method;
+        request.SetCredentials("user", "p\xc3\xa4ss");
+        request.SetHeader("Accept", "application/json");
+        const CCaptured log =
+            CaptureDiagnostics([&] { request.Execute(server.Url(c.url), c.body); });
+        EXPECT_EQ(request.status, 200) << c.expected;
+        EXPECT_EQ(log.err.find("dXNlcjpww6Rzcw=="), std::string::npos) << "credentials logged";
+        EXPECT_NE(log.err.find("Authorization: Basic ***\r\n"), std::string::npos);
+        expected.push_back(c.expected);
+    }
+    server.Wait();
+    EXPECT_EQ(server.Requests(), expected);
+}
+
+TEST(HttpResponseTest, WritesDiagnosticLinesInOrder) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    const std::string url = server.Url("/d");
+    const CCaptured log = CaptureDiagnostics([&] { request.Execute(url, ""); });
+    const std::string expected =
+        "Loading: " + url +
+        "\nRequest: \nGET /d HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+        "\r\nUser-Agent: Gloam\r\n\r\n\n_____\nResponse headers: \nHTTP/1.1 200 OK\r\n"
+        "Content-Length: 2\n_____\n";
+    EXPECT_EQ(log.err, expected);
+    EXPECT_EQ(log.out, "");
+}
+
+TEST(HttpResponseTest, KeepsCookiesAndSendsThemBackMasked) {
+    CScript first;
+    first.packets = {
+        "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/; HttpOnly\r\nSet-Cookie: b=2\r\n"
+        "set-cookie: sid=s3cr3t; path=/\r\nContent-Length: 0\r\n\r\n"};
+    CScript second;
+    second.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"};
+    CScriptedServer server({first, second});
+    CHTTPRequest request;
+    const CCaptured log1 = CaptureDiagnostics([&] { request.Execute(server.Url("/1"), ""); });
+    const std::map<std::string, std::string> jar = {{"a", "1"}, {"b", "2"}, {"sid", "s3cr3t"}};
+    EXPECT_EQ(request.cookies, jar) << "a value ends at its first semicolon";
+    EXPECT_EQ(request.headers["set-cookie"], "sid=s3cr3t; path=/") << "the last one is kept";
+    EXPECT_NE(log1.err.find("\nsid=***; path=/\n"), std::string::npos) << log1.err;
+    EXPECT_NE(log1.err.find("set-cookie: sid=***; path=/"), std::string::npos);
+
+    request.ClearHeaders();
+    const CCaptured log2 = CaptureDiagnostics([&] { request.Execute(server.Url("/2"), ""); });
+    EXPECT_NE(log2.err.find("Cookie: a=***; b=***; sid=***; \r\n"), std::string::npos);
+    for (const std::string& text : {log1.err, log2.err, log1.out, log2.out}) {
+        EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << "cookie value logged";
+    }
+    request.client.Close();
+    server.Wait();
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_NE(server.Requests()[1].find("\r\nCookie: a=1; b=2; sid=s3cr3t; \r\n"),
+              std::string::npos);
+}
+
+TEST(HttpResponseTest, BodyGoesToTheCallersSinkOrAccumulatesInBodyStream) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc"};
+    CScriptedServer server({script, script, script});
+    std::ostringstream sink;
+    {
+        CHTTPRequest request(&sink);
+        CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+        EXPECT_EQ(request.BodyText(), "");
+    }
+    EXPECT_EQ(sink.str(), "abc");
+    CHTTPRequest request;
+    CaptureDiagnostics([&] {
+        request.Execute(server.Url(), "");
+        request.ClearHeaders();  // else the response headers go out as request headers
+        request.Execute(server.Url(), "");
+    });
+    EXPECT_EQ(request.BodyText(), "abcabc");
+    request.client.Close();
+    server.Wait();
+}
+
+}  // namespace

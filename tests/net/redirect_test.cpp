@@ -1,0 +1,198 @@
+// Redirects: which statuses are followed and with what request, relative
+// targets, credentials kept from other servers, the bound on a chain, and
+// the cases where the redirect response itself is the result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/http_request.h"
+#include "tests/net/capture.h"
+#include "tests/net/scripted_server.h"
+
+namespace {
+
+const std::string kDone = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone";
+
+CScript Answer(const std::vector<std::string>& packets, bool closeAfter = false) {
+    CScript script;
+    script.packets = packets;
+    script.closeAfter = closeAfter;
+    return script;
+}
+
+std::string Redirect(int status, const std::string& location, const std::string& body) {
+    return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string RequestLine(const std::string& request) {
+    return request.substr(0, request.find("\r\n"));
+}
+
+std::string Body(const std::string& request) {
+    return request.substr(request.find("\r\n\r\n") + 4);
+}
+
+TEST(RedirectTest, FollowsMovedSeeOtherAndTemporaryWithTheRightBody) {
+    // 301 and 307 repeat the request body, 303 drops it; the method stays
+    // what the object says (a method set to "post" keeps POST without body).
+    const struct {
+        int status;
+        const char* method;
+        const char* secondLine;
+        const char* secondBody;
+    } kCases[] = {
+        {301, "", "POST /next HTTP/1.1", "q=1"},
+        {307, "", "POST /next HTTP/1.1", "q=1"},
+        {303, "", "GET /next HTTP/1.1", ""},
+        {303, "post", "POST /next HTTP/1.1", ""},
+    };
+    // The redirect body is larger than one read and arrives in pieces; it
+    // must be skipped, not delivered.
+    const std::string skipped(3000, 's');
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.method);
+        const std::string moved = Redirect(c.status, "/next", skipped);
+        CScriptedServer server({Answer(SplitAt(moved, {40, 1500})), Answer({kDone})});
+        CHTTPRequest request;
+        request.method = c.method;
+        request.SetCredentials("u", "p");
+        request.SetHeader("X-Only-First", "1");
+        const CCaptured log =
+            CaptureDiagnostics([&] { request.Execute(server.Url("/start"), "q=1"); });
+        EXPECT_EQ(request.status, 200);
+        EXPECT_EQ(request.BodyText(), "done");
+        EXPECT_TRUE(request.finished);
+        EXPECT_NE(log.err.find("Loading: " + server.Url("/next") + "\n"), std::string::npos);
+        request.client.Close();
+        server.Wait();
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(RequestLine(requests[1]), c.secondLine);
+        EXPECT_EQ(Body(requests[1]), c.secondBody);
+        EXPECT_NE(requests[1].find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+                  std::string::npos);
+        EXPECT_NE(requests[1].find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos)
+            << "same server: credentials go along";
+        EXPECT_EQ(requests[1].find("X-Only-First"), std::string::npos)
+            << "the caller's headers were for the first request only";
+    }
+}
+
+TEST(RedirectTest, RelativeTargetsStayOnTheSameHostAndPort) {
+    const struct {
+        const char* location;
+        const char* secondLine;
+    } kCases[] = {
+        {"/top", "GET /top HTTP/1.1"},
+        {"sibling?x=1", "GET /dir/sibling?x=1 HTTP/1.1"},
+    };
+    for (const auto& c : kCases) {
+        CScriptedServer server({Answer({Redirect(301, c.location, "")}), Answer({kDone})});
+        CHTTPRequest request;
+        CaptureDiagnostics([&] { request.Execute(server.Url("/dir/page"), ""); });
+        EXPECT_EQ(request.status, 200) << c.location;
+        request.client.Close();
+        server.Wait();
+        ASSERT_EQ(server.Requests().size(), 2u) << c.location;
+        EXPECT_EQ(RequestLine(server.Requests()[1]), c.secondLine);
+    }
+}
+
+TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
+    // Another port, or another host name for the same machine, is another
+    // server: it gets neither the Authorization line nor the cookies.
+    CScriptedServer other({Answer({kDone})});
+    const std::string movedAway =
+        "HTTP/1.1 301 Moved\r\nSet-Cookie: sid=42\r\nLocation: " + other.Url("/there") +
+        "\r\nContent-Length: 0\r\n\r\n";
+    CScriptedServer first({Answer({movedAway})});
+    {
+        CHTTPRequest request;
+        request.SetCredentials("u", "p");
+        CaptureDiagnostics([&] { request.Execute(first.Url("/here"), ""); });
+        EXPECT_EQ(request.status, 200);
+        EXPECT_EQ(request.BodyText(), "done");
+        EXPECT_EQ(request.cookies["sid"], "42");
+    }
+    first.Wait();
+    other.Wait();
+    ASSERT_EQ(first.Requests().size(), 1u);
+    ASSERT_EQ(other.Requests().size(), 1u);
+    EXPECT_NE(first.Requests()[0].find("Authorization: Basic"), std::string::npos);
+    EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
+    EXPECT_EQ(other.Requests()[0].find("Cookie"), std::string::npos);
+
+    const std::string byName = "http://localhost:" + std::string(kPortPlaceholder) + "/n";
+    CScriptedServer same({Answer({Redirect(307, byName, "")}), Answer({kDone})});
+    {
+        CHTTPRequest request;
+        request.SetCredentials("u", "p");
+        request.cookies["sid"] = "42";
+        CaptureDiagnostics([&] { request.Execute(same.Url("/m"), ""); });
+        EXPECT_EQ(request.status, 200);
+    }
+    same.Wait();
+    ASSERT_EQ(same.Requests().size(), 2u);
+    EXPECT_NE(same.Requests()[0].find("Authorization: Basic"), std::string::npos);
+    EXPECT_NE(same.Requests()[0].find("Cookie: sid=42"), std::string::npos);
+    EXPECT_EQ(same.Requests()[1].find("Authorization"), std::string::npos);
+    EXPECT_EQ(same.Requests()[1].find("Cookie"), std::string::npos);
+    EXPECT_NE(same.Requests()[1].find("Host: localhost:"), std::string::npos);
+}
+
+TEST(RedirectTest, ChainsAndLoopsEndAfterTenRedirects) {
+    // Ten redirects are followed; the eleventh redirect response is the
+    // result. A twelfth script would answer 200 if the client went on.
+    const struct {
+        const char* name;
+        bool loop;
+    } kCases[] = {{"chain", false}, {"loop", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CScript> scripts;
+        for (int i = 0; i <= kMaxRedirects; ++i) {
+            const std::string target = c.loop ? "/loop" : "/r" + std::to_string(i + 1);
+            scripts.push_back(Answer({Redirect(301, target, "hop" + std::to_string(i))}));
+        }
+        scripts.push_back(Answer({kDone}));
+        CScriptedServer server(scripts);
+        CHTTPRequest request;
+        CaptureDiagnostics([&] { request.Execute(server.Url(c.loop ? "/loop" : "/r0"), ""); });
+        EXPECT_EQ(request.status, 301);
+        EXPECT_EQ(request.BodyText(), "hop" + std::to_string(kMaxRedirects));
+        EXPECT_EQ(server.Connections(), static_cast<size_t>(kMaxRedirects + 1));
+        EXPECT_EQ(request.headers["location"], c.loop ? "/loop" : "/r11");
+    }
+}
+
+TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
+    const struct {
+        const char* name;
+        std::string response;
+        bool closeAfter;
+        int32_t status;
+        const char* body;
+        const char* out;
+    } kCases[] = {
+        {"no length", "HTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\nmoved body", true, 301,
+         "moved body", "HELP!!! redir on unspecified len\n"},
+        {"no location", "HTTP/1.1 307 Moved\r\nContent-Length: 2\r\n\r\nno", false, 307, "no", ""},
+        {"empty location", "HTTP/1.1 303 Moved\r\nLocation: \r\nContent-Length: 2\r\n\r\nno", false,
+         303, "no", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScriptedServer server({Answer({c.response}, c.closeAfter)});
+        CHTTPRequest request;
+        const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+        EXPECT_EQ(request.status, c.status);
+        EXPECT_EQ(request.BodyText(), c.body);
+        EXPECT_TRUE(request.finished);
+        EXPECT_EQ(log.out, c.out);
+        EXPECT_EQ(server.Connections(), 1u);
+    }
+}
+
+}  // namespace
