@@ -2,7 +2,8 @@
 // extension lists, loads the entry points of every applying version set and
 // tracked extension, and sets the capability flags (glload/gl_flags.h).
 // Nothing is reported: a missing entry point leaves a null slot and a set
-// flag. Single-threaded: the list builders use strtok.
+// flag. Single-threaded: flags and slots are plain process-wide globals,
+// and entry points belong to the context current on the calling thread.
 #pragma once
 
 #include "glload/gl_entry_points.h"

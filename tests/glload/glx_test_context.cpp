@@ -3,9 +3,26 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr int kWindowSize = 16;
+// Xvfb resets itself when its last client disconnects and refuses
+// connections for a moment meanwhile; tests running side by side meet that.
+constexpr int kOpenAttempts = 100;
+constexpr std::chrono::milliseconds kOpenRetryPause(20);
+
+Display* OpenDisplay() {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            return display;
+        }
+        std::this_thread::sleep_for(kOpenRetryPause);
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -38,7 +55,7 @@ CGLXTestContext::~CGLXTestContext() {
 
 bool CGLXTestContext::Create() {
     CHandles& h = *handles;
-    h.display = XOpenDisplay(nullptr);
+    h.display = OpenDisplay();
     if (h.display == nullptr) {
         error = "cannot open the X display (is DISPLAY set?)";
         return false;
