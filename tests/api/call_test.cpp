@@ -1,0 +1,296 @@
+// Call and CheckTime against a scripted loopback server that records each
+// request: the request text, the clock check on 401 and its limits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <string>
+
+#include "api/hf_api.h"
+#include "tests/api/oracle.h"
+#include "tests/api/scripted_server.h"
+
+namespace {
+
+const char kKey[] = "AppKey0123456789abcdefghijk";
+const char kSecret[] = "Secret0123456789abcdefghijk";
+
+// A clock the test moves: each reading returns the time and then adds the
+// step, so a slow clock check can be played without waiting.
+std::atomic<int64_t> fakeTime{0};
+std::atomic<int64_t> fakeStep{0};
+int64_t FakeClock() {
+    return fakeTime.fetch_add(fakeStep);
+}
+
+// The value of `name` in a query or form text ("a=1&b=2").
+std::string Field(const std::string& form, const std::string& name) {
+    std::string text = "&" + form + "&";
+    size_t start = text.find("&" + name + "=");
+    if (start == std::string::npos) {
+        return std::string();
+    }
+    start += name.size() + 2;
+    return text.substr(start, text.find('&', start) - start);
+}
+
+// The query part of a GET target, or the body of any other request.
+std::string QueryOf(const CRecordedRequest& request) {
+    std::string target = request.Target();
+    size_t mark = target.find('?');
+    return mark == std::string::npos ? request.body : target.substr(mark + 1);
+}
+
+TEST(ApiCallText, LoginIsASignedPostWithCredentials) {
+    CScriptedServer server([](const CRecordedRequest&, int) { return HttpResponse(200, "hi"); });
+    ASSERT_TRUE(server.Ready());
+    CHFApi api;
+    api.SetAppKey(kKey, kSecret);
+    api.SetBaseUrl(server.BaseUrl());  // runs one clock check ("hi" gives offset 0)
+    api.SetCredentials("Aladdin", "open sesame");
+    int32_t status = -1;
+    int64_t before = std::time(nullptr);
+    std::string body = api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, "hi");
+
+    std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const CRecordedRequest& login = requests[1];
+    EXPECT_EQ(login.requestLine, "POST /api/login HTTP/1.1");
+    // RFC 7617's own example credentials and their base64 form.
+    EXPECT_EQ(login.Header("Authorization"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+    EXPECT_EQ(login.Header("Accept"), "application/json");
+    EXPECT_EQ(login.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(login.Header("Content-Length"), std::to_string(login.body.size()));
+    EXPECT_EQ(Field(login.body, "key"), kKey);
+    EXPECT_EQ(Field(login.body, "data"), "%7b%7d");
+    std::string timestamp = Field(login.body, "timestamp");
+    EXPECT_GE(std::stoll(timestamp), before);
+    EXPECT_LE(std::stoll(timestamp), before + 2);
+    EXPECT_EQ(
+        login.body,
+        std::string("key=") + kKey + "&data=%7b%7d&timestamp=" + timestamp + "&hash=" +
+            OracleHmacSha256("login?key=" + std::string(kKey) + "&data={}&timestamp=" + timestamp,
+                             kSecret));
+    EXPECT_EQ(login.headerBlock.find(kSecret), std::string::npos);
+    EXPECT_EQ(login.body.find(kSecret), std::string::npos);
+}
+
+TEST(ApiCallText, HttpMethodDecidesWhereTheQueryGoes) {
+    CScriptedServer server([](const CRecordedRequest&, int) { return HttpResponse(200, "ok"); });
+    ASSERT_TRUE(server.Ready());
+    CHFApi api;
+    api.SetAppKey(kKey, kSecret);
+    api.SetBaseUrl(server.BaseUrl());
+    struct Case {
+        const char* given;
+        const char* sent;
+        bool queryInUrl;
+    };
+    const Case cases[] = {
+        {"POST", "POST", false},     {"Post", "POST", false}, {"post", "POST", false},
+        {"GET", "GET", true},        {"get", "GET", true},    {"put", "PUT", false},
+        {"DELETE", "DELETE", false},
+    };
+    for (const Case& c : cases) {
+        int32_t status = 0;
+        EXPECT_EQ(api.Call("glStats", "a b", status, c.given), "ok");
+        EXPECT_EQ(status, 200);
+        CRecordedRequest last = server.Requests().back();
+        EXPECT_EQ(last.Method(), c.sent) << c.given;
+        if (c.queryInUrl) {
+            EXPECT_EQ(last.Target().substr(0, 17), "/api/glStats?key=") << c.given;
+            EXPECT_EQ(Field(QueryOf(last), "data"), "a%20b") << c.given;
+            EXPECT_TRUE(last.body.empty()) << c.given;
+            EXPECT_FALSE(last.HasHeader("Content-Length")) << c.given;
+        } else {
+            EXPECT_EQ(last.Target(), "/api/glStats") << c.given;
+            EXPECT_EQ(Field(last.body, "data"), "a+b") << c.given;
+        }
+        EXPECT_EQ(Field(QueryOf(last), "hash").size(), 64u) << c.given;
+    }
+}
+
+TEST(ApiCallText, NoUserNameMeansNoAuthorizationLine) {
+    CScriptedServer server([](const CRecordedRequest&, int) { return HttpResponse(200, "ok"); });
+    ASSERT_TRUE(server.Ready());
+    CHFApi api;
+    api.SetAppKey(kKey, kSecret);
+    api.SetBaseUrl(server.BaseUrl());
+    int32_t status = 0;
+    api.Call("login", "{}", status, "POST");
+    api.SetCredentials("", "password without a user");
+    api.Call("login", "{}", status, "GET");
+    std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_FALSE(requests[i].HasHeader("Authorization")) << requests[i].headerBlock;
+        EXPECT_EQ(Field(QueryOf(requests[i]), "hash").size(), 64u) << "still signed";
+    }
+}
+
+// Scripted answers in order; requests past the end get 500.
+CScriptedServer::Script Answers(std::vector<std::string> answers) {
+    return [answers](const CRecordedRequest&, int index) {
+        return index < static_cast<int>(answers.size()) ? answers[index]
+                                                        : HttpResponse(500, "unscripted");
+    };
+}
+
+bool IsClockCheck(const CRecordedRequest& request) {
+    return request.Target().rfind("/api/?timeCheck=", 0) == 0;
+}
+
+class ApiCallClock : public ::testing::Test {
+  protected:
+    static constexpr int64_t kStart = 1700000000;
+
+    void SetUp() override {
+        fakeTime = kStart;
+        fakeStep = 0;
+        api.SetAppKey(kKey, kSecret);
+        api.SetCredentials("tester", "pw");
+        api.SetClock(FakeClock);
+    }
+    CHFApi api;
+};
+
+TEST_F(ApiCallClock, A401RunsOneClockCheckAndOneRepetition) {
+    CScriptedServer server(Answers({HttpResponse(200, "0"), HttpResponse(401, "stale"),
+                                    HttpResponse(200, "-37"), HttpResponse(200, "welcome")}));
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.BaseUrl());
+    fakeTime = kStart + 10;
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "welcome");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(api.ClockOffset(), -37);
+    EXPECT_EQ(api.LastClockCheck(), kStart + 10);
+
+    std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(Field(requests[1].body, "timestamp"), std::to_string(kStart + 10));
+    // The check: a plain GET of the base URL, unsigned, without credentials.
+    EXPECT_EQ(requests[2].requestLine,
+              "GET /api/?timeCheck=" + std::to_string(kStart + 10) + " HTTP/1.1");
+    EXPECT_FALSE(requests[2].HasHeader("Authorization"));
+    EXPECT_FALSE(requests[2].HasHeader("Accept"));
+    // The repetition is signed anew with the learned offset.
+    std::string timestamp = std::to_string(kStart + 10 - 37);
+    EXPECT_EQ(requests[3].requestLine, "POST /api/login HTTP/1.1");
+    EXPECT_EQ(Field(requests[3].body, "timestamp"), timestamp);
+    EXPECT_EQ(Field(requests[3].body, "hash"),
+              OracleHmacSha256(std::string("login?key=") + kKey + "&data={}&timestamp=" + timestamp,
+                               kSecret));
+}
+
+TEST_F(ApiCallClock, A401WithinTwoSecondsOfACheckIsReturned) {
+    CScriptedServer server([](const CRecordedRequest& request, int) {
+        return IsClockCheck(request) ? HttpResponse(200, "5") : HttpResponse(401, "no");
+    });
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.BaseUrl());  // check at kStart
+    fakeTime = kStart + 2;
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "no");
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(server.Requests().size(), 2u) << "check and call, no second check";
+    EXPECT_EQ(api.LastClockCheck(), kStart);
+
+    fakeTime = kStart + 3;  // now more than 2 seconds have passed
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "no");
+    EXPECT_EQ(status, 401);
+    std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_FALSE(IsClockCheck(requests[2]));
+    EXPECT_TRUE(IsClockCheck(requests[3]));
+    EXPECT_FALSE(IsClockCheck(requests[4]));
+    EXPECT_EQ(api.LastClockCheck(), kStart + 3);
+}
+
+TEST_F(ApiCallClock, ACallRepeatsAtMostOnce) {
+    // Every clock reading moves 3 seconds on, as if each exchange were slow:
+    // the 2-second rule alone would repeat for ever against a server that
+    // always refuses.
+    CScriptedServer server([](const CRecordedRequest& request, int) {
+        return IsClockCheck(request) ? HttpResponse(200, "0") : HttpResponse(401, "refused");
+    });
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.BaseUrl());
+    fakeStep = 3;
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "refused");
+    EXPECT_EQ(status, 401);
+    std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u) << "SetBaseUrl's check, the call, one check, one repetition";
+    EXPECT_TRUE(IsClockCheck(requests[2]));
+    EXPECT_FALSE(IsClockCheck(requests[3]));
+}
+
+TEST_F(ApiCallClock, ClockCheckAnswers) {
+    // Each answer follows a check that set the offset to 11; the expected
+    // offsets follow the ASCII-to-integer rule and "only a 200 counts".
+    struct Case {
+        int status;
+        const char* body;
+        int64_t offset;
+    };
+    const Case cases[] = {
+        {200, "-37", -37},
+        {200, "42 and text", 42},
+        {200, "  +7", 7},
+        {200, "letters", 0},
+        {200, "", 0},
+        {500, "99", 11},
+        {404, "99", 11},
+        {401, "99", 11},
+        {200, "4102444800", 4102444800},
+    };
+    for (const Case& c : cases) {
+        CScriptedServer server(Answers({HttpResponse(200, "11"), HttpResponse(c.status, c.body)}));
+        ASSERT_TRUE(server.Ready());
+        fakeTime = kStart;
+        api.SetBaseUrl(server.BaseUrl());
+        ASSERT_EQ(api.ClockOffset(), 11);
+        fakeTime = kStart + 100;
+        api.CheckTime();
+        EXPECT_EQ(api.ClockOffset(), c.offset) << c.status << " " << c.body;
+        EXPECT_EQ(api.LastClockCheck(), kStart + 100) << "recorded whatever the answer";
+    }
+}
+
+TEST_F(ApiCallClock, UnreachableServer) {
+    CScriptedServer server(Answers({HttpResponse(200, "11")}));
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.BaseUrl());
+    std::string closedUrl;
+    {
+        // A port that was free a moment ago and has no listener now.
+        CScriptedServer gone(Answers({}));
+        closedUrl = gone.BaseUrl();
+    }
+    fakeTime = kStart + 50;
+    api.SetBaseUrl(closedUrl);
+    EXPECT_EQ(api.ClockOffset(), 11);
+    EXPECT_EQ(api.LastClockCheck(), kStart + 50);
+    int32_t status = -1;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ApiCallClock, OtherStatusesComeBackWithTheirBody) {
+    CScriptedServer server(Answers({HttpResponse(200, "0"), HttpResponse(500, "broken"),
+                                    HttpResponse(404, "no such method")}));
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.BaseUrl());
+    fakeTime = kStart + 100;
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("glStats", "{}", status, "POST"), "broken");
+    EXPECT_EQ(status, 500);
+    EXPECT_EQ(api.Call("nothing", "{}", status, "POST"), "no such method");
+    EXPECT_EQ(status, 404);
+    EXPECT_EQ(server.Requests().size(), 3u) << "no clock check for these";
+}
+
+}  // namespace

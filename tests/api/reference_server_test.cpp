@@ -1,0 +1,166 @@
+// CHFApi against the real reference server on a free loopback port with a
+// temporary database.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "api/hf_api.h"
+#include "tests/support/reference_server.h"
+
+namespace {
+
+// The local clock plus a shift the test sets, to play a clock that jumps.
+std::atomic<int64_t> clockShift{0};
+int64_t ShiftedClock() {
+    return static_cast<int64_t>(std::time(nullptr)) + clockShift;
+}
+
+// Occurrences of `needle` in `text`.
+size_t Count(const std::string& text, const std::string& needle) {
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The server logs a request just after answering it; wait for the line.
+std::string LogWith(const CReferenceServer& server, const std::string& line, size_t count) {
+    std::string log;
+    for (int i = 0; i < 100; ++i) {
+        log = server.Log();
+        if (Count(log, line) >= count) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return log;
+}
+
+class ApiReference : public ::testing::Test {
+  protected:
+    explicit ApiReference(int64_t serverClockOffset = 0) : server(Options(serverClockOffset)) {}
+
+    static CReferenceServerOptions Options(int64_t clockOffset) {
+        CReferenceServerOptions options;
+        options.clockOffset = clockOffset;
+        return options;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server.Ready()) << server.Error();
+        clockShift = 0;
+        api.SetAppKey(server.AppKey(), server.Secret());
+        api.SetBaseUrl(server.BaseUrl());
+    }
+
+    CReferenceServer server;
+    CHFApi api;
+};
+
+TEST_F(ApiReference, LoginAcceptedAndRefused) {
+    int32_t status = 0;
+    api.SetCredentials(server.User(), server.Password());
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.");
+    EXPECT_EQ(status, 200);
+
+    api.SetCredentials(server.User(), "not the password");
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(status, 401);
+    api.SetCredentials("", "");
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(status, 401) << "no credentials";
+    api.SetAppKey(server.AppKey(), "a secret the server does not know");
+    api.SetCredentials(server.User(), server.Password());
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(status, 401) << "bad signature";
+}
+
+TEST_F(ApiReference, GetPostAndPut) {
+    api.SetCredentials(server.User(), server.Password());
+    for (const char* method : {"GET", "POST", "put"}) {
+        int32_t status = 0;
+        EXPECT_EQ(api.Call("login", "{}", status, method), "Logged in.") << method;
+        EXPECT_EQ(status, 200) << method;
+    }
+    std::string log = LogWith(server, "PUT /api/login 200", 1);
+    EXPECT_NE(log.find("GET /api/login 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("POST /api/login 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("PUT /api/login 200"), std::string::npos) << log;
+}
+
+TEST_F(ApiReference, UnknownMethodIsNotFound) {
+    api.SetCredentials(server.User(), server.Password());
+    int32_t status = 0;
+    api.Call("noSuchMethod", "{}", status, "POST");
+    EXPECT_EQ(status, 404);
+}
+
+TEST_F(ApiReference, StatisticsAreStoredByteForByte) {
+    // A document as the report builds it, with escaped quotes, slashes and
+    // backslashes, UTF-8, spaces, and text that would be SQL if pasted.
+    const std::string document =
+        "{\"glVersion\":\"4.5 (Compatibility Profile) Mesa 22.3.6\","
+        "\"glRenderer\":\"llvmpipe \\\"LLVM 15.0.6\\\", 256 bits\","
+        "\"glVendor\":\"Mesa\\/X.org\",\"glPlatform\":\"GLX\","
+        "\"glExtensions\":\"GL_ARB_multisample GL_EXT_abgr\","
+        "\"glPlatformExtensions\":\"'); DROP TABLE reports; -- \\\\ caf\xc3\xa9\","
+        "\"hostName\":\"test-host.example\"}";
+    api.SetCredentials(server.User(), server.Password());
+    int32_t status = 0;
+    std::string answer = api.Call("glStats", document, status, "POST");
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(answer.find("stored"), std::string::npos) << answer;
+    std::vector<CReportRow> reports = server.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].document, document);
+    EXPECT_EQ(reports[0].userName, server.User());
+}
+
+// The server runs 1000 s ahead of this machine.
+class ApiReferenceClockAhead : public ApiReference {
+  protected:
+    ApiReferenceClockAhead() : ApiReference(1000) {}
+};
+
+TEST_F(ApiReferenceClockAhead, SetBaseUrlLearnsTheOffset) {
+    EXPECT_GE(api.ClockOffset(), 999);
+    EXPECT_LE(api.ClockOffset(), 1001);
+    api.SetCredentials(server.User(), server.Password());
+    int32_t status = 0;
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(status, 200);
+}
+
+TEST_F(ApiReferenceClockAhead, ClockJumpGetsOneCheckAndOneRepetition) {
+    api.SetCredentials(server.User(), server.Password());
+    api.SetClock(ShiftedClock);
+    // The local clock jumps an hour ahead: the learned offset is now wrong
+    // and the server refuses the timestamp.
+    clockShift = 3600;
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.");
+    EXPECT_EQ(status, 200);
+    EXPECT_GE(api.ClockOffset(), 1000 - 3600 - 1);
+    EXPECT_LE(api.ClockOffset(), 1000 - 3600 + 1);
+    int64_t check = api.LastClockCheck();
+
+    std::string log = LogWith(server, "POST /api/login 200", 1);
+    EXPECT_EQ(Count(log, "POST /api/login 401"), 1u) << log;
+    EXPECT_EQ(Count(log, "GET /api/ 200"), 2u) << "SetBaseUrl's check and one more:\n" << log;
+    EXPECT_EQ(Count(log, "POST /api/login 200"), 1u) << log;
+
+    // Refused again right after the check: returned as it is.
+    api.SetCredentials(server.User(), "wrong");
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(api.LastClockCheck(), check);
+    log = LogWith(server, "POST /api/login 401", 2);
+    EXPECT_EQ(Count(log, "POST /api/login 401"), 2u) << log;
+    EXPECT_EQ(Count(log, "GET /api/ 200"), 2u) << log;
+}
+
+}  // namespace
