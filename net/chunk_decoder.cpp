@@ -1,12 +1,33 @@
 #include "net/chunk_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "net/http_request.h"
 
 namespace {
 
-constexpr char kLineBreak[] = "\r\n";
+// Position of the first CR LF at or after `from`, or npos.
+size_t FindLineBreak(const std::string& text, size_t from) {
+    const char* data = text.data();
+    const size_t size = text.size();
+    while (from + 1 < size) {
+        const void* cr = std::memchr(data + from, '\r', size - 1 - from);
+        if (cr == nullptr) {
+            return std::string::npos;
+        }
+        from = static_cast<size_t>(static_cast<const char*>(cr) - data);
+        if (data[from + 1] == '\n') {
+            return from;
+        }
+        ++from;
+    }
+    return std::string::npos;
+}
+
+bool LineBreakAt(const std::string& text, size_t at) {
+    return at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n';
+}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -53,7 +74,7 @@ int32_t ParseChunkSize(const char* text, size_t length) {
 
 void CChunkDecoder::Clear() {
     text.clear();
-    decoded.clear();
+    decodedSize = 0;
     unitStart = 0;
     searchFrom = 0;
     haveSize = false;
@@ -62,8 +83,37 @@ void CChunkDecoder::Clear() {
     decodedAny = false;
 }
 
+// The line break ending the size line that starts at `unitStart`, or npos.
+// A line break right at the start is the one that ended the previous chunk's
+// data, so the next one ends the size line.
+size_t CChunkDecoder::FindSizeLineEnd(const std::string& text, size_t unitStart,
+                                      size_t searchFrom) {
+    size_t lineBreak = FindLineBreak(text, std::max(searchFrom, unitStart));
+    if (lineBreak == unitStart) {
+        lineBreak = FindLineBreak(text, unitStart + 2);
+    }
+    return lineBreak;
+}
+
 void CChunkDecoder::Deliver(std::string& out) {
-    out.swap(decoded);
+    // Everything held is known to decode, and the raw text is not needed
+    // any more: move the data of each chunk down over the framing, in
+    // place, and hand the buffer itself out.
+    size_t written = 0;
+    size_t unit = 0;
+    while (written < decodedSize) {
+        const size_t lineBreak = FindSizeLineEnd(text, unit, 0);
+        const size_t size =
+            static_cast<size_t>(ParseChunkSize(text.data() + unit, lineBreak - unit));
+        std::memmove(&text[written], &text[lineBreak + 2], size);
+        written += size;
+        unit = lineBreak + 2 + size;
+        if (LineBreakAt(text, unit)) {
+            unit += 2;
+        }
+    }
+    text.resize(written);
+    out.swap(text);
     Clear();
 }
 
@@ -80,11 +130,7 @@ bool CChunkDecoder::Feed(const char* data, size_t size, std::string& out, bool& 
                 Deliver(out);
                 return false;
             }
-            size_t lineBreak = text.find(kLineBreak, std::max(searchFrom, unitStart));
-            if (lineBreak == unitStart) {
-                // The line break that ended the previous chunk's data.
-                lineBreak = text.find(kLineBreak, unitStart + 2);
-            }
+            const size_t lineBreak = FindSizeLineEnd(text, unitStart, searchFrom);
             if (lineBreak == std::string::npos) {
                 // A line break may still start at the last byte.
                 searchFrom = std::max(unitStart, text.size() - 1);
@@ -106,10 +152,10 @@ bool CChunkDecoder::Feed(const char* data, size_t size, std::string& out, bool& 
         if (chunkSize < 0 || text.size() - dataStart < static_cast<uint64_t>(chunkSize)) {
             return true;
         }
-        decoded.append(text, dataStart, static_cast<size_t>(chunkSize));
+        decodedSize += static_cast<size_t>(chunkSize);
         decodedAny = true;
         unitStart = dataStart + static_cast<size_t>(chunkSize);
-        if (text.compare(unitStart, 2, kLineBreak) == 0) {
+        if (LineBreakAt(text, unitStart)) {
             unitStart += 2;
         }
         searchFrom = unitStart;

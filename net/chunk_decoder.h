@@ -25,9 +25,10 @@ class CChunkDecoder {
 
   private:
     void Deliver(std::string& out);
+    static size_t FindSizeLineEnd(const std::string& text, size_t unitStart, size_t searchFrom);
 
     std::string text;         // raw text since the last delivery
-    std::string decoded;      // data of the complete chunks in `text`
+    size_t decodedSize = 0;   // data bytes of the complete chunks in `text`
     size_t unitStart = 0;     // where the next size line begins
     size_t searchFrom = 0;    // no line break starts between unitStart and here
     bool haveSize = false;    // the size line at unitStart has been read

@@ -251,9 +251,8 @@ void CHTTPRequest::DeliverPacket(const char* data, size_t size, bool& lastChunkS
         }
         return;
     }
-    std::string decoded;
-    if (!pendingChunks.Feed(data, size, decoded, lastChunkSeen) && sink != nullptr) {
-        sink->write(decoded.data(), static_cast<std::streamsize>(decoded.size()));
+    if (!pendingChunks.Feed(data, size, decodedPiece, lastChunkSeen) && sink != nullptr) {
+        sink->write(decodedPiece.data(), static_cast<std::streamsize>(decodedPiece.size()));
     }
 }
 

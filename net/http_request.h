@@ -89,7 +89,8 @@ class CHTTPRequest {
     bool BodyComplete(bool lastChunkSeen) const;
     void Finish();
 
-    CUrlParts origin;         // where the caller's URL pointed
-    CUrlParts current;        // where the exchange in progress goes
-    bool sendSecrets = true;  // credentials and cookies go to `current`
+    CUrlParts origin;          // where the caller's URL pointed
+    CUrlParts current;         // where the exchange in progress goes
+    bool sendSecrets = true;   // credentials and cookies go to `current`
+    std::string decodedPiece;  // decoded chunks on their way to the sink; reused
 };
