@@ -92,14 +92,13 @@ void CHTTPRequest::ExecuteHop(const CUrlParts& parts, const std::string& body, i
     bool headersComplete = false;
     bool lastChunkSeen = false;
     std::string accumulator;
-    char buffer[kReadSize + 1];
+    char buffer[kReadSize];
 
     while (!BodyComplete(lastChunkSeen)) {
         const int32_t count = client.Receive(buffer, readSize);
         if (count <= 0) {
             break;
         }
-        buffer[count] = '\0';
         received += count;
         if (!headersComplete) {
             const size_t previousLength = accumulator.size();
@@ -289,14 +288,13 @@ int32_t CHTTPRequest::ReadPiece() {
         // Asking beyond the body would wait for bytes that never come.
         ask = std::min(ask, contentLength - received);
     }
-    std::vector<char> buffer(static_cast<size_t>(ask) + 1);
+    std::vector<char> buffer(static_cast<size_t>(ask));
     const int32_t count = client.Receive(buffer.data(), ask);
     if (count <= 0) {
         // Closed or failed: the body ends here.
         Finish();
         return count;
     }
-    buffer[static_cast<size_t>(count)] = '\0';
     received += count;
     bool lastChunkSeen = false;
     DeliverPacket(buffer.data(), static_cast<size_t>(count), lastChunkSeen);

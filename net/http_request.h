@@ -17,7 +17,7 @@
 constexpr int kMaxRedirects = 10;
 // Largest response header block, blank line included; larger is invalid.
 constexpr size_t kMaxHeaderBlock = 64 * 1024;
-// Bytes asked for per read; the read buffer has one more for a terminator.
+// Bytes asked for per read.
 constexpr int32_t kReadSize = 1023;
 
 class CHTTPRequest {
