@@ -292,6 +292,17 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
     EXPECT_EQ(request.BodyText(), "ok");
     EXPECT_TRUE(request.finished);
     EXPECT_EQ(request.headers.count("content-length"), 1u);
+
+    // A URL whose port is not a number (another scheme left "https:" in the
+    // host text) goes nowhere either.
+    for (const std::string bad : {"https://127.0.0.1/", "http://127.0.0.1:http/"}) {
+        const CCaptured badLog = CaptureDiagnostics([&] { request.Execute(bad, ""); });
+        EXPECT_EQ(badLog.err, "Loading: " + bad + "\n");
+        EXPECT_EQ(request.status, 200);
+    }
+    request.client.Close();
+    server.Wait();
+    EXPECT_EQ(server.Connections(), 1u);
 }
 
 TEST(HttpResponseTest, SendsTheExactRequestText) {
