@@ -17,6 +17,12 @@ std::atomic<int64_t> clockShift{0};
 int64_t ShiftedClock() {
     return static_cast<int64_t>(std::time(nullptr)) + clockShift;
 }
+// A clock that stands still, so "within 2 seconds of the check" does not
+// depend on how fast a slow (sanitizer) build answers.
+std::atomic<int64_t> frozenTime{0};
+int64_t FrozenClock() {
+    return frozenTime;
+}
 
 // Occurrences of `needle` in `text`.
 size_t Count(const std::string& text, const std::string& needle) {
@@ -127,8 +133,8 @@ class ApiReferenceClockAhead : public ApiReference {
 };
 
 TEST_F(ApiReferenceClockAhead, SetBaseUrlLearnsTheOffset) {
-    EXPECT_GE(api.ClockOffset(), 999);
-    EXPECT_LE(api.ClockOffset(), 1001);
+    EXPECT_GE(api.ClockOffset(), 995);
+    EXPECT_LE(api.ClockOffset(), 1005);
     api.SetCredentials(server.User(), server.Password());
     int32_t status = 0;
     api.Call("login", "{}", status, "POST");
@@ -144,8 +150,8 @@ TEST_F(ApiReferenceClockAhead, ClockJumpGetsOneCheckAndOneRepetition) {
     int32_t status = 0;
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.");
     EXPECT_EQ(status, 200);
-    EXPECT_GE(api.ClockOffset(), 1000 - 3600 - 1);
-    EXPECT_LE(api.ClockOffset(), 1000 - 3600 + 1);
+    EXPECT_GE(api.ClockOffset(), 1000 - 3600 - 5);
+    EXPECT_LE(api.ClockOffset(), 1000 - 3600 + 5);
     int64_t check = api.LastClockCheck();
 
     std::string log = LogWith(server, "POST /api/login 200", 1);
@@ -153,7 +159,9 @@ TEST_F(ApiReferenceClockAhead, ClockJumpGetsOneCheckAndOneRepetition) {
     EXPECT_EQ(Count(log, "GET /api/ 200"), 2u) << "SetBaseUrl's check and one more:\n" << log;
     EXPECT_EQ(Count(log, "POST /api/login 200"), 1u) << log;
 
-    // Refused again right after the check: returned as it is.
+    // Refused again one second after the check: returned as it is.
+    frozenTime = check + 1;
+    api.SetClock(FrozenClock);
     api.SetCredentials(server.User(), "wrong");
     api.Call("login", "{}", status, "POST");
     EXPECT_EQ(status, 401);

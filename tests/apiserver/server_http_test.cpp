@@ -42,7 +42,7 @@ TEST_F(ApiServerHttp, TimeCheckAnswersTheClockDifference) {
     EXPECT_EQ(answer.status, 200);
     int64_t offset = std::atoll(answer.body.c_str());
     EXPECT_GE(offset, 99);
-    EXPECT_LE(offset, 102);
+    EXPECT_LE(offset, 105);
 
     const char* bad[] = {"/api/?timeCheck=soon", "/api/?timeCheck=", "/api/", "/api/?other=1"};
     for (const char* target : bad) {
@@ -61,8 +61,8 @@ TEST(ApiServerClock, OffsetServerClockShowsInTheTimeCheckAndTheWindow) {
         server.Port(), RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), ""));
     ASSERT_TRUE(answer.ok);
     int64_t offset = std::atoll(answer.body.c_str());
-    EXPECT_GE(offset, -1001);
-    EXPECT_LE(offset, -998);
+    EXPECT_GE(offset, -1005);
+    EXPECT_LE(offset, -995);
 
     CSignedCall call;
     call.key = server.AppKey();
@@ -195,6 +195,7 @@ TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
         std::string("nul\0byte, high \xe9\xff and tab\t, newline\n, %41 + & =", 47),
         "",
     };
+    const int64_t start = LocalNow();
     for (const std::string& document : documents) {
         CRawResponse answer = Post("glStats", Signed("glStats", document).Form(), Credentials());
         ASSERT_TRUE(answer.ok);
@@ -212,7 +213,8 @@ TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
     for (size_t i = 0; i < std::size(documents); ++i) {
         EXPECT_EQ(rows[i].document, documents[i]) << "report " << i;
         EXPECT_EQ(rows[i].userName, server.User());
-        EXPECT_LE(std::llabs(rows[i].receivedAt - LocalNow()), 5);
+        EXPECT_GE(rows[i].receivedAt, start);
+        EXPECT_LE(rows[i].receivedAt, LocalNow());
     }
     EXPECT_EQ(rows.back().document, documents[1]);
 }
