@@ -141,4 +141,13 @@ void ShutdownSending(SocketHandle handle) {
     ::shutdown(Fd(handle), SHUT_WR);
 }
 
+void ResetConnection(SocketHandle handle) {
+    // A zero linger time makes close send RST instead of FIN.
+    linger abort;
+    abort.l_onoff = 1;
+    abort.l_linger = 0;
+    setsockopt(Fd(handle), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(Fd(handle));
+}
+
 }  // namespace platform

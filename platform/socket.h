@@ -58,5 +58,8 @@ bool SetNoDelay(SocketHandle handle);
 bool WaitReadable(SocketHandle handle, int milliseconds);
 // Ends the sending direction; the peer's receive then returns 0.
 void ShutdownSending(SocketHandle handle);
+// Closes abortively (a reset): the peer's next receive fails instead of
+// reading an orderly end.
+void ResetConnection(SocketHandle handle);
 
 }  // namespace platform

@@ -261,6 +261,20 @@ TEST(HttpResponseTest, PeerClosingMidBodyEndsTheBody) {
     EXPECT_EQ(request.contentLength, 100);
 }
 
+TEST(HttpResponseTest, ReceiveErrorMidBodyEndsTheBody) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", std::string(40, 'x')};
+    script.resetAfter = true;
+    CScriptedServer server({script});
+    CHTTPRequest request;
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(request.status, 200);
+    EXPECT_TRUE(request.finished);
+    // A reset may discard bytes not yet read; what arrived is all delivered.
+    EXPECT_EQ(request.BodyText(), std::string(static_cast<size_t>(request.received), 'x'));
+    EXPECT_LE(request.received, 40);
+}
+
 TEST(HttpResponseTest, ChunkedBodyCutOffHandsOverTheUndecodedRest) {
     const std::string rest = "5\r\nhello\r\n3\r\nab";
     CScript script;

@@ -142,6 +142,19 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
     EXPECT_NE(same.Requests()[1].find("Host: localhost:"), std::string::npos);
 }
 
+TEST(RedirectTest, ConnectionLostWhileSkippingTheRedirectBodyStillFollows) {
+    CScript reset = Answer({"HTTP/1.1 301 Moved\r\nLocation: /next\r\nContent-Length: 5000\r\n\r\n",
+                            std::string(100, 's')});
+    reset.resetAfter = true;
+    CScriptedServer server({reset, Answer({kDone})});
+    CHTTPRequest request;
+    const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url("/old"), ""); });
+    EXPECT_EQ(log.out, "lost connection\n");
+    EXPECT_EQ(request.status, 200);
+    EXPECT_EQ(request.BodyText(), "done");
+    EXPECT_EQ(server.Connections(), 2u);
+}
+
 TEST(RedirectTest, ChainsAndLoopsEndAfterTenRedirects) {
     // Ten redirects are followed; the eleventh redirect response is the
     // result. A twelfth script would answer 200 if the client went on.

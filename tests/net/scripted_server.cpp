@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kSliceMs = 20;  // how often waits look at the stop flag
 constexpr size_t kMaxRequest = 1 << 20;
+constexpr int kResetPauseMs = 100;
 
 size_t RequestContentLength(const std::string& head) {
     const std::string lower = CStringUtil::ToLower(head);
@@ -134,6 +135,11 @@ void CScriptedServer::Run() {
             std::string packet = script.packets[i];
             CStringUtil::ReplaceAll(packet, kPortPlaceholder, std::to_string(port));
             platform::SendBytes(connection, packet.data(), static_cast<int>(packet.size()));
+        }
+        if (script.resetAfter) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kResetPauseMs));
+            platform::ResetConnection(connection);
+            continue;
         }
         if (!script.closeAfter) {
             // The client's close shows as a readable socket whose receive

@@ -23,6 +23,9 @@ struct CScript {
     // After the last packet: true closes the connection; false keeps it open
     // until the client closes it (proving the client stopped reading).
     bool closeAfter = false;
+    // After the last packet and a pause for the client to read it: reset the
+    // connection, so the client's next receive fails.
+    bool resetAfter = false;
     bool readRequest = true;  // read the request before answering
     int gapMs = 2;            // pause between packets
 };
