@@ -14,7 +14,7 @@ constexpr char kBlankLine[] = "\r\n\r\n";
 std::string MaskCookiePair(const std::string& pair, size_t start, size_t end) {
     const size_t equals = pair.find('=', start);
     if (equals == std::string::npos || equals >= end) {
-        return pair.substr(start, 0) + kLogMask;
+        return kLogMask;
     }
     return pair.substr(start, equals + 1 - start) + kLogMask;
 }
