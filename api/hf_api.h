@@ -67,8 +67,8 @@ class CHFApi {
     // that is still open first. Returns the body bytes received so far.
     int32_t OpenStream(const std::string& method, const std::string& data, int32_t& status,
                        std::ostream* sink, uint32_t pieceSize);
-    // Delivers the next piece to the sink; 0 when no stream is open or the
-    // body is complete.
+    // Delivers the next piece to the sink and returns its size; 0 when no
+    // stream is open or the body is complete, -1 when the read failed.
     int32_t ReadStream();
     // The open stream's content length (-1 when not announced); 0 when none.
     int32_t StreamLength() const;
