@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/raw_http.h"
@@ -217,6 +219,36 @@ TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
         EXPECT_LE(rows[i].receivedAt, LocalNow());
     }
     EXPECT_EQ(rows.back().document, documents[1]);
+}
+
+TEST_F(ApiServerHttp, ConcurrentReportsAreAllStored) {
+    // The server answers on a pool of threads that share one database.
+    constexpr int kThreads = 4;
+    constexpr int kReportsEach = 2;
+    std::vector<std::thread> threads;
+    std::vector<int> statuses(kThreads * kReportsEach, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &statuses] {
+            for (int r = 0; r < kReportsEach; ++r) {
+                std::string document =
+                    "{\"thread\":" + std::to_string(t) + ",\"report\":" + std::to_string(r) + "}";
+                statuses[t * kReportsEach + r] =
+                    Post("glStats", Signed("glStats", document).Form(), Credentials()).status;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int status : statuses) {
+        EXPECT_EQ(status, 200);
+    }
+    std::set<std::string> stored;
+    for (const CReportRow& row : server.Reports()) {
+        stored.insert(row.document);
+    }
+    EXPECT_EQ(stored.size(), static_cast<size_t>(kThreads * kReportsEach));
+    EXPECT_EQ(stored.count("{\"thread\":3,\"report\":1}"), 1u);
 }
 
 TEST_F(ApiServerHttp, RefusedReportsAreNotStored) {
