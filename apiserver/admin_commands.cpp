@@ -46,7 +46,7 @@ bool ReadPassword(std::string& password) {
     if (!password.empty() && password.back() == '\r') {
         password.pop_back();
     }
-    return ok || !password.empty();
+    return ok;
 }
 
 // Stored documents come from the network: control bytes are shown as \xNN

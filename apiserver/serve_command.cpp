@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -21,6 +23,7 @@ namespace {
 constexpr size_t kMaxPayloadBytes = 4 * 1024 * 1024;
 // Refusal texts longer than this are not repeated in the log.
 constexpr size_t kMaxLoggedReason = 80;
+constexpr int kStartPollMs = 10;
 
 std::string Printable(const std::string& text) {
     std::string out;
@@ -90,12 +93,19 @@ int RunServe(const CServerOptions& options) {
     }
     std::cout << "listening on http://" << options.host << ":" << port << kApiBasePath << std::endl;
 
-    std::thread signalWaiter([&server, &stopSignals] {
+    std::atomic<bool> listeningEnded{false};
+    std::thread signalWaiter([&server, &stopSignals, &listeningEnded] {
         int received = 0;
         sigwait(&stopSignals, &received);
+        // A signal may come before the server has started to listen, when
+        // stop() would do nothing: wait for it to run (or to have ended).
+        while (!listeningEnded && !server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStartPollMs));
+        }
         server.stop();
     });
     bool ok = server.listen_after_bind();
+    listeningEnded = true;
     // When listening ended for another reason, wake the waiter ourselves.
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();

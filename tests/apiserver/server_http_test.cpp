@@ -305,6 +305,15 @@ TEST_F(ApiServerHttp, StopsCleanlyOnTerm) {
         RawExchange(port, RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), ""));
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(second.Stop(10000), 0);
+
+    // A signal right after the address line, before the server may have
+    // begun to listen, stops it as well.
+    CChildProcess third;
+    ASSERT_TRUE(third.Start(
+        {CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(), "--port", "0"},
+        server.Folder() + "/third.log"));
+    ASSERT_TRUE(third.ReadLine(line, 30000));
+    EXPECT_EQ(third.Stop(10000), 0);
 }
 
 }  // namespace
