@@ -60,7 +60,7 @@ std::string TrimSpaces(const std::string& text) {
 }  // namespace
 
 void CHTTPRequest::Execute(std::string url, std::string body) {
-    LogError("Loading: " + url);
+    LogError("Loading: " + MaskUrlForLog(url));
     CUrlParts parts;
     if (!SplitUrl(url, parts)) {
         return;
@@ -228,7 +228,7 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
     }
 
     headers.clear();
-    LogError("Loading: " + target);
+    LogError("Loading: " + MaskUrlForLog(target));
     CUrlParts next;
     if (!SplitUrl(target, next)) {
         return true;

@@ -1,5 +1,6 @@
 #include "net/log_mask.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +10,18 @@ namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kBlankLine[] = "\r\n\r\n";
+// Query and form parameters whose values must not reach a log: the web API
+// sends its application key as "key".
+const char* const kSecretParameters[] = {"key"};
+
+bool IsSecretParameter(const std::string& name) {
+    for (const char* secret : kSecretParameters) {
+        if (name == secret) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // "name=value; attr" -> "name=***; attr"; a piece without "=" is all value.
 std::string MaskCookiePair(const std::string& pair, size_t start, size_t end) {
@@ -102,11 +115,49 @@ std::string MaskSetCookieValue(const std::string& value) {
     return value.substr(0, nameStart) + MaskCookiePair(value, nameStart, end) + value.substr(end);
 }
 
+std::string MaskFormParameters(const std::string& text) {
+    std::string masked;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const size_t equals = text.find('=', start);
+        if (equals < end && IsSecretParameter(text.substr(start, equals - start))) {
+            masked += text.substr(start, equals + 1 - start) + kLogMask;
+        } else {
+            masked += text.substr(start, end - start);
+        }
+        if (end == text.size()) {
+            return masked;
+        }
+        masked += '&';
+        start = end + 1;
+    }
+}
+
+std::string MaskUrlForLog(const std::string& url) {
+    const size_t question = url.find('?');
+    if (question == std::string::npos) {
+        return url;
+    }
+    return url.substr(0, question + 1) + MaskFormParameters(url.substr(question + 1));
+}
+
 std::string MaskRequestForLog(const std::string& request) {
     const size_t blank = request.find(kBlankLine);
     const size_t headEnd = blank == std::string::npos ? request.size() : blank;
-    std::string masked =
-        MaskHeaderLines(request.substr(0, headEnd),
+    // The request line carries the path, and with it a GET call's query.
+    const size_t lineEnd = std::min(request.find(kLineBreak), headEnd);
+    size_t pathEnd = request.rfind(' ', lineEnd);
+    if (pathEnd == std::string::npos) {
+        pathEnd = lineEnd;
+    }
+    std::string masked = MaskUrlForLog(request.substr(0, pathEnd)) +
+                         request.substr(pathEnd, lineEnd - pathEnd);
+    masked +=
+        MaskHeaderLines(request.substr(lineEnd, headEnd - lineEnd),
                         [](const std::string& name, const std::string& value, std::string& out) {
                             if (name == "authorization" || name == "proxy-authorization") {
                                 out = MaskCredentials(value);
@@ -118,7 +169,10 @@ std::string MaskRequestForLog(const std::string& request) {
                             }
                             return false;
                         });
-    return masked + request.substr(headEnd);
+    if (blank == std::string::npos) {
+        return masked;
+    }
+    return masked + kBlankLine + MaskFormParameters(request.substr(blank + 4));
 }
 
 std::string MaskResponseHeadersForLog(const std::string& headerBlock) {

@@ -1,15 +1,21 @@
 // Diagnostic lines of the HTTP client, with secrets masked: credentials
-// after an Authorization scheme and every cookie value are replaced by
-// kLogMask, while header and cookie names stay readable.
+// after an Authorization scheme, every cookie value and the value of the
+// application's "key" parameter in a query or form body are replaced by
+// kLogMask, while header, cookie and parameter names stay readable.
 #pragma once
 
 #include <string>
 
 constexpr const char* kLogMask = "***";
 
-// A request text (header block and body) with the Authorization credentials
-// and the values of its Cookie line masked; the body is kept.
+// A request text (header block and body) with the Authorization credentials,
+// the values of its Cookie line and the secret parameters of its query and
+// form body masked.
 std::string MaskRequestForLog(const std::string& request);
+// A URL with the secret parameters of its query masked.
+std::string MaskUrlForLog(const std::string& url);
+// "a=1&key=2": the values of the secret parameters masked ("a=1&key=***").
+std::string MaskFormParameters(const std::string& text);
 // A response header block with the values of its Set-Cookie lines masked.
 std::string MaskResponseHeadersForLog(const std::string& headerBlock);
 // One Set-Cookie value ("name=value; attributes") with the value masked.

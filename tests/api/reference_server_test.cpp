@@ -85,6 +85,25 @@ TEST_F(ApiReference, LoginAcceptedAndRefused) {
     EXPECT_EQ(status, 401) << "bad signature";
 }
 
+// The HTTP client's diagnostic lines show each request, but neither the
+// application key, the signing secret nor the password.
+TEST_F(ApiReference, DiagnosticsShowNoSecret) {
+    api.SetCredentials(server.User(), server.Password());
+    for (const char* method : {"GET", "POST"}) {
+        int32_t status = 0;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        api.Call("login", "{}", status, method);
+        const std::string diagnostics =
+            ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 200) << method;
+        EXPECT_NE(diagnostics.find("/api/login"), std::string::npos) << diagnostics;
+        EXPECT_EQ(diagnostics.find(server.AppKey()), std::string::npos) << method;
+        EXPECT_EQ(diagnostics.find(server.Secret()), std::string::npos) << method;
+        EXPECT_EQ(diagnostics.find(server.Password()), std::string::npos) << method;
+    }
+}
+
 TEST_F(ApiReference, GetPostAndPut) {
     api.SetCredentials(server.User(), server.Password());
     for (const char* method : {"GET", "POST", "put"}) {

@@ -283,4 +283,29 @@ TEST(LogMaskTest, HidesCredentialsAndCookieValuesButKeepsNames) {
     EXPECT_EQ(MaskSetCookieValue("novalue"), "***");
 }
 
+// The web API's application key travels as the "key" parameter of a query or
+// form body; it never reaches a log line.
+TEST(LogMaskTest, HidesTheKeyParameterInQueriesAndFormBodies) {
+    const struct {
+        const char* text;
+        const char* masked;
+    } urls[] = {
+        {"http://h/api/login", "http://h/api/login"},
+        {"http://h/api/?timeCheck=12", "http://h/api/?timeCheck=12"},
+        {"http://h/api/x?key=K1&data=%7b%7d&hash=ab", "http://h/api/x?key=***&data=%7b%7d&hash=ab"},
+        {"http://h/api/x?data=a&key=K1", "http://h/api/x?data=a&key=***"},
+        {"http://h/api/x?monkey=1&key", "http://h/api/x?monkey=1&key"},
+    };
+    for (const auto& c : urls) {
+        EXPECT_EQ(MaskUrlForLog(c.text), c.masked) << c.text;
+    }
+    EXPECT_EQ(MaskRequestForLog("GET /api/x?key=K1&data=d HTTP/1.1\r\nHost: h\r\n\r\n"),
+              "GET /api/x?key=***&data=d HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(MaskRequestForLog("POST /api/login HTTP/1.1\r\nHost: h\r\n\r\n"
+                                "key=K1&data=%7b%7d&timestamp=5&hash=ab"),
+              "POST /api/login HTTP/1.1\r\nHost: h\r\n\r\n"
+              "key=***&data=%7b%7d&timestamp=5&hash=ab");
+    EXPECT_EQ(MaskRequestForLog("BROKEN"), "BROKEN");
+}
+
 }  // namespace
