@@ -104,7 +104,8 @@ CApiResponse CApiService::Call(const std::string& method, const std::string& for
 }
 
 void CApiService::Register(httplib::Server& server) {
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    auto answerWithBody = [this](const httplib::Request& req, const std::string& body,
+                                 httplib::Response& res) {
         std::string method = req.matches[1];
         std::string query = QueryOf(req.target);
         CApiResponse answer;
@@ -117,16 +118,46 @@ void CApiService::Register(httplib::Server& server) {
         } else {
             // A GET carries the envelope in the URL, every other method in
             // its body (or, lacking one, in the URL).
-            bool inUrl = req.method == "GET" || req.body.empty();
-            answer = Call(method, inUrl ? query : req.body, req.get_header_value("Authorization"));
+            bool inUrl = req.method == "GET" || body.empty();
+            answer = Call(method, inUrl ? query : body, req.get_header_value("Authorization"));
         }
         res.status = answer.status;
         res.set_content(answer.body, kTextType);
     };
+    auto handler = [answerWithBody](const httplib::Request& req, httplib::Response& res) {
+        answerWithBody(req, req.body, res);
+    };
+    // cpp-httplib refuses form-encoded bodies above 8 KiB (a constant of the
+    // compiled library) before any route runs, and a report of a driver with
+    // a few hundred extensions is larger. Reading the body ourselves leaves
+    // only the server's own payload limit.
+    auto bodyHandler = [answerWithBody](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& reader) {
+        if (req.is_multipart_form_data()) {
+            res.status = 400;
+            res.set_content("multipart bodies are not accepted", kTextType);
+            return;
+        }
+        std::string body;
+        bool complete = reader([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        if (!complete) {
+            // The library has set 413 for a body above the payload limit.
+            if (res.status < 400) {
+                res.status = 400;
+            }
+            return;
+        }
+        answerWithBody(req, body, res);
+    };
     const std::string pattern = std::string(kApiBasePath) + "([A-Za-z0-9_]*)";
     server.Get(pattern, handler);
-    server.Post(pattern, handler);
-    server.Put(pattern, handler);
-    server.Patch(pattern, handler);
+    server.Post(pattern, bodyHandler);
+    server.Put(pattern, bodyHandler);
+    server.Patch(pattern, bodyHandler);
+    // A DELETE without a body skips the body handler.
+    server.Delete(pattern, bodyHandler);
     server.Delete(pattern, handler);
 }

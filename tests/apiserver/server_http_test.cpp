@@ -221,6 +221,36 @@ TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
     EXPECT_EQ(rows.back().document, documents[1]);
 }
 
+TEST_F(ApiServerHttp, StoresReportsLargerThanTheLibraryFormLimit) {
+    // Mesa's 4.5 context lists about 400 extensions: its form-encoded report
+    // is over 11 KiB, above cpp-httplib's built-in 8 KiB form limit.
+    struct CSizeCase {
+        size_t documentBytes;
+        int status;
+    };
+    const CSizeCase cases[] = {
+        {8 * 1024, 200},
+        {64 * 1024, 200},
+        {1024 * 1024, 200},
+        {5 * 1024 * 1024, 413},  // above the server's own 4 MiB payload limit
+    };
+    size_t stored = 0;
+    for (const CSizeCase& c : cases) {
+        std::string document = "{\"glExtensions\":\"" + std::string(c.documentBytes, 'x') + "\"}";
+        CRawResponse answer = Post("glStats", Signed("glStats", document).Form(), Credentials());
+        ASSERT_TRUE(answer.ok) << c.documentBytes;
+        EXPECT_EQ(answer.status, c.status) << c.documentBytes << ": " << answer.body;
+        std::vector<CReportRow> rows = server.Reports();
+        if (c.status == 200) {
+            ++stored;
+            ASSERT_EQ(rows.size(), stored);
+            EXPECT_EQ(rows.back().document, document);
+        } else {
+            EXPECT_EQ(rows.size(), stored);
+        }
+    }
+}
+
 TEST_F(ApiServerHttp, ConcurrentReportsAreAllStored) {
     // The server answers on a pool of threads that share one database.
     constexpr int kThreads = 4;
