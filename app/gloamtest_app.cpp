@@ -1,0 +1,46 @@
+#include "app/gloamtest_app.h"
+
+#include <cstdio>
+
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include "app/gloamtest_dialog.h"
+#include "app/settings.h"
+#include "app/status_icons.h"
+#include "net/net_client.h"
+
+bool CGloamTestApp::OnInit() {
+    wxInitAllImageHandlers();
+    LoadIcons();
+    // Without sockets every request fails to connect, which the login step
+    // sees as a refused attempt; the window opens either way.
+    StartNetworking();
+
+    const wxString settingsPath = SettingsFilePath();
+    const SAppSettings settings = LoadAppSettings(settingsPath);
+    // Only a URL other than the built-in one is set: setting it runs a
+    // clock check at once, which the default leaves to the first refusal.
+    if (settings.apiUrl != api.BaseUrl()) {
+        api.SetBaseUrl(settings.apiUrl);
+    }
+    api.SetAppKey(settings.appKey, settings.signingSecret);
+
+    CGloamTestDialog* dialog = new CGloamTestDialog(nullptr, &api);
+    dialog->Show(true);
+
+    const wxString missing = DescribeMissingSettings(settings, settingsPath);
+    if (!missing.empty()) {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(missing.utf8_str()));
+        // Once the event loop runs, so the main window is already on screen.
+        dialog->CallAfter([dialog, missing]() {
+            wxMessageBox(missing, "Settings missing", wxOK | wxICON_WARNING | wxCENTRE, dialog);
+        });
+    }
+    return true;
+}
+
+int CGloamTestApp::OnExit() {
+    StopNetworking();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,205 @@
+#include "app/gloamtest_dialog.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "api/hf_api.h"
+#include "app/login_dialog.h"
+#include "app/response_text.h"
+#include "app/stats_document.h"
+#include "app/status_icons.h"
+#include "app/verdict.h"
+
+const wxSize CGloamTestDialog::kBasicSize(400, 145);
+const wxSize CGloamTestDialog::kDetailSize(400, 360);
+
+namespace {
+
+const char* const kTitle = "Harrowfield Awesome Duskward Compatibility Checker (tm)";
+const wxSize kLoginSize(400, 150);
+constexpr int32_t kStatusOk = 200;
+
+const wxBitmap& VerdictBitmap(EVerdictIcon icon) {
+    switch (icon) {
+        case EVerdictIcon::Bonus:
+            return iconBonus;
+        case EVerdictIcon::Pass:
+            return iconPass;
+        case EVerdictIcon::Maybe:
+            return iconMaybe;
+        case EVerdictIcon::Fail:
+            break;
+    }
+    return iconFail;
+}
+
+// Outgoing text (credentials, statistics) is UTF-8 on this platform.
+std::string ToOutgoing(const wxString& text) {
+    return std::string(text.utf8_str());
+}
+
+CRequirements ToRequirements(const CRequirementMap& names) {
+    CRequirements requirements;
+    for (const auto& entry : names) {
+        requirements[wxString::FromUTF8(entry.first)] = entry.second;
+    }
+    return requirements;
+}
+
+}  // namespace
+
+CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
+    : CGloamTestDialogBase(parent, wxID_ANY, kTitle, wxDefaultPosition, kDetailSize,
+                           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      api(api) {
+    for (wxStaticBitmap* icon :
+         {verdictIcon, shadersIcon, fboIcon, playerIcon, waterIcon, shadowsIcon}) {
+        icon->SetBitmap(iconPending);
+    }
+    // Already the selection, so no page-changed event follows.
+    notebook->SetSelection(0);
+    SetSize(kBasicSize);
+}
+
+void CGloamTestDialog::OnClose(wxCloseEvent& /*event*/) {
+    // Deferred: the window goes once the pending events are handled, and
+    // with it the last top-level window, which ends the application.
+    Destroy();
+}
+
+void CGloamTestDialog::OnPageChanged(wxNotebookEvent& event) {
+    SetSize(event.GetSelection() != 0 ? kDetailSize : kBasicSize);
+    event.Skip();
+}
+
+void CGloamTestDialog::WriteLog(const wxString& text) {
+    detailText->WriteText(text);
+}
+
+void CGloamTestDialog::ShowVerdict() {
+    ShowVerdict(ReadLoaderFlags());
+}
+
+void CGloamTestDialog::ShowVerdict(const SCapabilityFlags& flags) {
+    const SVerdict verdict = DecideVerdict(flags);
+    verdictText->SetLabel(verdict.word);
+    verdictIcon->SetBitmap(VerdictBitmap(verdict.icon));
+}
+
+wxString CGloamTestDialog::DescribeRequirements(const CRequirements& requirements) {
+    wxString text;
+    for (const auto& entry : requirements) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += entry.first + ": " + (entry.second ? "true" : "false");
+    }
+    return text;
+}
+
+bool CGloamTestDialog::ShowTestResult(const wxString& name, bool passes,
+                                      const CRequirements& requirements, wxStaticBitmap* icon,
+                                      bool reservations, const wxString& reason,
+                                      wxStaticText* note) {
+    if (passes) {
+        WriteLog(name + ": PASS!\n");
+        if (icon != nullptr) {
+            icon->SetBitmap(iconPass);
+        }
+        return true;
+    }
+    if (reservations) {
+        WriteLog(name + ": PASS? (" + DescribeRequirements(requirements) + ")\n");
+        if (note != nullptr) {
+            note->SetLabel("(" + reason + ")");
+        }
+        if (icon != nullptr) {
+            icon->SetBitmap(iconMaybe);
+        }
+        return true;
+    }
+    if (icon != nullptr) {
+        icon->SetBitmap(iconFail);
+    }
+    WriteLog(name + ": FAIL! (" + DescribeRequirements(requirements) + ")\n");
+    return false;
+}
+
+void CGloamTestDialog::ShowFeatureRows(const SCapabilityFlags& flags) {
+    for (const SFeatureResult& row : DecideFeatureRows(flags)) {
+        wxStaticBitmap* icon = nullptr;
+        wxStaticText* note = nullptr;
+        switch (row.row) {
+            case EFeatureRow::Shaders:
+                icon = shadersIcon;
+                note = shadersNote;
+                break;
+            case EFeatureRow::FramebufferObjects:
+                // fboNote exists in the layout but this row never writes it.
+                icon = fboIcon;
+                break;
+            case EFeatureRow::PlayerPanel:
+                icon = playerIcon;
+                break;
+            case EFeatureRow::Water:
+                icon = waterIcon;
+                break;
+            case EFeatureRow::Shadows:
+                icon = shadowsIcon;
+                break;
+            case EFeatureRow::Summary:
+                break;
+        }
+        ShowTestResult(wxString::FromUTF8(row.name), row.passes, ToRequirements(row.requirements),
+                       icon, row.reservations, wxString::FromUTF8(row.reason), note);
+    }
+}
+
+bool CGloamTestDialog::LogIn() {
+    wxString lastUserName;
+    for (;;) {
+        CLoginDialog* login = new CLoginDialog(this, wxID_ANY, "Login", wxDefaultPosition,
+                                               kLoginSize, wxDEFAULT_DIALOG_STYLE);
+        if (!lastUserName.empty()) {
+            login->userName = lastUserName;
+        }
+        if (login->ShowModal() != wxID_OK) {
+            login->Destroy();
+            wxMessageBox("Login failed!", "Message", wxOK | wxCENTRE, nullptr);
+            return false;
+        }
+        lastUserName = login->userName;
+        const wxString password = login->userPassword;
+        api->SetCredentials(ToOutgoing(lastUserName), ToOutgoing(password));
+        int32_t status = 0;
+        api->Call("login", "{}", status, "POST");
+        login->Destroy();
+        if (status == kStatusOk) {
+            return true;
+        }
+    }
+}
+
+void CGloamTestDialog::SubmitStats(const wxString& version, const wxString& renderer,
+                                   const wxString& vendor, const wxString& glExtensions,
+                                   const wxString& platformExtensions,
+                                   const wxString& platformName) {
+    WriteLog("Submitting... ");
+    SStatsValues values;
+    values.version = ToOutgoing(version);
+    values.renderer = ToOutgoing(renderer);
+    values.vendor = ToOutgoing(vendor);
+    values.platformName = ToOutgoing(platformName);
+    values.glExtensions = ToOutgoing(glExtensions);
+    values.platformExtensions = ToOutgoing(platformExtensions);
+    values.hostName = ToOutgoing(wxGetFullHostName());
+
+    int32_t status = 0;
+    const std::string body = api->Call("glStats", BuildStatsDocument(values), status, "POST");
+    WriteLog(DecodeResponseBody(body) + "\n");
+    if (status == kStatusOk) {
+        WriteLog("Done!\n");
+    } else {
+        WriteLog(wxString::Format("Error %i!", static_cast<int>(status)));
+    }
+}

@@ -1,0 +1,63 @@
+// The main window: the layout of CGloamTestDialogBase plus its behaviour.
+// It starts on the Basic page at 400 x 145 with every status icon pending,
+// follows the selected page with its size, destroys itself when closed, and
+// runs one whole compatibility test per click on "Test!".
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "app/gloamtest_dialog_base.h"
+#include "glprobe/feature_tests.h"
+
+class CHFApi;
+
+// Requirement name to value, in ascending order of the names.
+using CRequirements = std::map<wxString, bool>;
+
+class CGloamTestDialog : public CGloamTestDialogBase {
+  public:
+    // `api` is the application's client; the dialog does not own it.
+    CGloamTestDialog(wxWindow* parent, CHFApi* api);
+
+    // The overall verdict from the loader's flags (or the given ones).
+    void ShowVerdict();
+    void ShowVerdict(const SCapabilityFlags& flags);
+
+    // Shows one feature row: its icon (when given), the note (when given, on
+    // the "PASS?" path only) and a line in the log. True for "PASS!" and
+    // "PASS?", false for "FAIL!".
+    bool ShowTestResult(const wxString& name, bool passes, const CRequirements& requirements,
+                        wxStaticBitmap* icon, bool reservations, const wxString& reason,
+                        wxStaticText* note);
+
+    // "name: true, name: false, ..." in ascending name order.
+    static wxString DescribeRequirements(const CRequirements& requirements);
+
+    // All feature rows for the given flags, in order, through ShowTestResult.
+    void ShowFeatureRows(const SCapabilityFlags& flags);
+
+    // Asks for the account until the web API accepts it (true) or the user
+    // cancels (false, after the message box "Login failed!").
+    bool LogIn();
+
+    // Sends the "glStats" report and writes the server's answer and the
+    // outcome to the log.
+    void SubmitStats(const wxString& version, const wxString& renderer, const wxString& vendor,
+                     const wxString& glExtensions, const wxString& platformExtensions,
+                     const wxString& platformName);
+
+    // Sizes of the two layouts: the verdict alone, and the rows or the log.
+    static const wxSize kBasicSize;
+    static const wxSize kDetailSize;
+
+  protected:
+    void OnClose(wxCloseEvent& event) override;
+    void OnPageChanged(wxNotebookEvent& event) override;
+    void OnTest(wxCommandEvent& event) override;
+
+    // Appends a piece of the run's log at the insertion point.
+    void WriteLog(const wxString& text);
+
+    CHFApi* api;
+};

@@ -1,0 +1,153 @@
+#include "app/gloamtest_dialog_base.h"
+
+#include <wx/gbsizer.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+namespace {
+
+constexpr int kBorder = 5;
+
+// Icons and notes of one page sit in a grid whose label and note columns may
+// grow (set once the cells exist: a grid-bag sizer knows its columns only
+// from its items).
+wxGridBagSizer* NewPageGrid() {
+    wxGridBagSizer* grid = new wxGridBagSizer(0, 0);
+    grid->SetFlexibleDirection(wxBOTH);
+    grid->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
+    return grid;
+}
+
+void SetGrowableColumns(wxGridBagSizer* grid) {
+    grid->AddGrowableCol(1);
+    grid->AddGrowableCol(2);
+}
+
+wxStaticBitmap* NewBitmap(wxWindow* page) {
+    return new wxStaticBitmap(page, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxDefaultSize, 0,
+                              "staticBitmap");
+}
+
+wxStaticText* NewText(wxWindow* page, const wxString& label) {
+    wxStaticText* text =
+        new wxStaticText(page, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    text->Wrap(-1);
+    return text;
+}
+
+void AddCell(wxGridBagSizer* grid, wxWindow* control, int row, int column, int columnSpan = 1) {
+    grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columnSpan), wxALL, kBorder);
+}
+
+wxPanel* NewPage(wxNotebook* notebook) {
+    return new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                       "panel");
+}
+
+void FinishPage(wxPanel* page, wxBoxSizer* pageSizer) {
+    page->SetSizer(pageSizer);
+    page->Layout();
+    pageSizer->Fit(page);
+}
+
+}  // namespace
+
+CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, const wxString& title,
+                                           const wxPoint& pos, const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style, "dialog") {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+
+    // Basic: the overall verdict.
+    basicPage = NewPage(notebook);
+    wxBoxSizer* basicSizer = new wxBoxSizer(wxVERTICAL);
+    wxGridBagSizer* basicGrid = NewPageGrid();
+    verdictIcon = NewBitmap(basicPage);
+    AddCell(basicGrid, verdictIcon, 0, 0);
+    verdictLabel = NewText(basicPage, "Game will run: ");
+    verdictLabel->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT,
+                                 wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString));
+    AddCell(basicGrid, verdictLabel, 0, 1);
+    verdictText = NewText(basicPage, wxEmptyString);
+    AddCell(basicGrid, verdictText, 0, 2);
+    SetGrowableColumns(basicGrid);
+    basicSizer->Add(basicGrid, 1, wxEXPAND, kBorder);
+    FinishPage(basicPage, basicSizer);
+    notebook->AddPage(basicPage, "Basic", true);
+
+    // Detail: one row per graphics feature.
+    detailPage = NewPage(notebook);
+    wxBoxSizer* detailSizer = new wxBoxSizer(wxVERTICAL);
+    wxGridBagSizer* detailGrid = NewPageGrid();
+    boringLabel = NewText(detailPage, "Boring stuff:");
+    AddCell(detailGrid, boringLabel, 0, 0, 3);
+    shadersIcon = NewBitmap(detailPage);
+    AddCell(detailGrid, shadersIcon, 1, 0);
+    shadersLabel = NewText(detailPage, "Shaders. \n(Used for most effects)");
+    AddCell(detailGrid, shadersLabel, 1, 1);
+    shadersNote = NewText(detailPage, wxEmptyString);
+    AddCell(detailGrid, shadersNote, 1, 2);
+    fboIcon = NewBitmap(detailPage);
+    AddCell(detailGrid, fboIcon, 2, 0);
+    fboLabel = NewText(detailPage, "Framebuffer objects. \n(Used for many effects)");
+    AddCell(detailGrid, fboLabel, 2, 1);
+    fboNote = NewText(detailPage, wxEmptyString);
+    AddCell(detailGrid, fboNote, 2, 2);
+    featuresLabel = NewText(detailPage, "Game features:");
+    AddCell(detailGrid, featuresLabel, 3, 0, 3);
+    playerIcon = NewBitmap(detailPage);
+    AddCell(detailGrid, playerIcon, 4, 0);
+    playerLabel = NewText(detailPage, "Player screen and save screenshots");
+    AddCell(detailGrid, playerLabel, 4, 1);
+    // Water is shown above Shadows although Shadows is created first; the
+    // grid cells, not the creation order, decide the rows.
+    waterIcon = NewBitmap(detailPage);
+    AddCell(detailGrid, waterIcon, 5, 0);
+    shadowsIcon = NewBitmap(detailPage);
+    AddCell(detailGrid, shadowsIcon, 6, 0);
+    shadowsLabel = NewText(detailPage, "Shadows");
+    AddCell(detailGrid, shadowsLabel, 6, 1);
+    waterLabel = NewText(detailPage, "Water");
+    AddCell(detailGrid, waterLabel, 5, 1);
+    SetGrowableColumns(detailGrid);
+    detailSizer->Add(detailGrid, 1, wxEXPAND, kBorder);
+    FinishPage(detailPage, detailSizer);
+    notebook->AddPage(detailPage, "Detail", false);
+
+    // More Detail: the log of a run.
+    moreDetailPage = NewPage(notebook);
+    wxBoxSizer* moreDetailSizer = new wxBoxSizer(wxVERTICAL);
+    detailText =
+        new wxTextCtrl(moreDetailPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                       wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
+    moreDetailSizer->Add(detailText, 1, wxEXPAND | wxALL, kBorder);
+    FinishPage(moreDetailPage, moreDetailSizer);
+    notebook->AddPage(moreDetailPage, "More Detail", false);
+
+    mainSizer->Add(notebook, 1, wxEXPAND | wxALL, kBorder);
+
+    testButton = new wxButton(this, wxID_ANY, "Test!", wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "button");
+    mainSizer->Add(testButton, 0, wxEXPAND | wxALL, kBorder);
+
+    // The size given to the constructor stands: no Fit.
+    SetSizer(mainSizer);
+    Layout();
+
+    Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(CGloamTestDialogBase::OnClose));
+    notebook->Connect(wxEVT_COMMAND_NOTEBOOK_PAGE_CHANGED,
+                      wxNotebookEventHandler(CGloamTestDialogBase::OnPageChanged), nullptr, this);
+    testButton->Connect(wxEVT_COMMAND_BUTTON_CLICKED,
+                        wxCommandEventHandler(CGloamTestDialogBase::OnTest), nullptr, this);
+}
+
+CGloamTestDialogBase::~CGloamTestDialogBase() {
+    Disconnect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(CGloamTestDialogBase::OnClose));
+    notebook->Disconnect(wxEVT_COMMAND_NOTEBOOK_PAGE_CHANGED,
+                         wxNotebookEventHandler(CGloamTestDialogBase::OnPageChanged), nullptr,
+                         this);
+    testButton->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED,
+                           wxCommandEventHandler(CGloamTestDialogBase::OnTest), nullptr, this);
+}

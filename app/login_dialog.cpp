@@ -1,0 +1,70 @@
+#include "app/login_dialog.h"
+
+#include <wx/button.h>
+#include <wx/gbsizer.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+namespace {
+
+constexpr int kBorder = 5;
+
+wxStaticText* NewLabel(wxWindow* parent, const wxString& label) {
+    wxStaticText* text = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
+                                          0, "staticText");
+    text->Wrap(-1);
+    return text;
+}
+
+}  // namespace
+
+CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                           const wxPoint& pos, const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style, "dialog") {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    wxGridBagSizer* grid = new wxGridBagSizer(0, 0);
+    grid->SetFlexibleDirection(wxBOTH);
+    grid->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
+
+    userNameLabel = NewLabel(this, "Username:");
+    grid->Add(userNameLabel, wxGBPosition(0, 0), wxGBSpan(1, 1), wxALL, kBorder);
+    passwordLabel = NewLabel(this, "Password:");
+    grid->Add(passwordLabel, wxGBPosition(1, 0), wxGBSpan(1, 1), wxALL, kBorder);
+
+    userNameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   0, wxTextValidator(wxFILTER_NONE, &userName), "text");
+    grid->Add(userNameField, wxGBPosition(0, 1), wxGBSpan(1, 3), wxEXPAND | wxALL, kBorder);
+    passwordField =
+        new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                       wxTE_PASSWORD, wxTextValidator(wxFILTER_NONE, &userPassword), "text");
+    grid->Add(passwordField, wxGBPosition(1, 1), wxGBSpan(1, 3), wxEXPAND | wxALL, kBorder);
+
+    // After the cells: the grid knows its columns only from its items.
+    grid->AddGrowableCol(3);
+    mainSizer->Add(grid, 1, wxEXPAND, kBorder);
+
+    // The button sizer puts OK and Cancel into the platform's own order.
+    buttonSizer = new wxStdDialogButtonSizer();
+    okButton = new wxButton(this, wxID_OK, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button");
+    buttonSizer->AddButton(okButton);
+    cancelButton = new wxButton(this, wxID_CANCEL, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                0, wxDefaultValidator, "button");
+    buttonSizer->AddButton(cancelButton);
+    buttonSizer->Realize();
+    mainSizer->Add(buttonSizer, 0, wxEXPAND | wxALL, kBorder);
+
+    SetSizer(mainSizer);
+    Layout();
+    Centre(wxBOTH);
+
+    Connect(wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CLoginDialog::OnLoginInit));
+}
+
+CLoginDialog::~CLoginDialog() {
+    Disconnect(wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CLoginDialog::OnLoginInit));
+}

@@ -1,0 +1,110 @@
+// Helpers for the GUI tests: the main dialog with its controls in reach,
+// event pumping, and expectations that play the user at the modal dialogs
+// (wxTEST_DIALOG from <wx/testing.h> hands each ShowModal to them).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include "app/gloamtest_dialog.h"
+#include "app/login_dialog.h"
+
+// The main dialog with its protected members and handlers opened for tests.
+class CTestDialog : public CGloamTestDialog {
+  public:
+    explicit CTestDialog(CHFApi* api) : CGloamTestDialog(nullptr, api) {}
+
+    using CGloamTestDialogBase::basicPage;
+    using CGloamTestDialogBase::boringLabel;
+    using CGloamTestDialogBase::detailPage;
+    using CGloamTestDialogBase::detailText;
+    using CGloamTestDialogBase::fboIcon;
+    using CGloamTestDialogBase::fboLabel;
+    using CGloamTestDialogBase::fboNote;
+    using CGloamTestDialogBase::featuresLabel;
+    using CGloamTestDialogBase::moreDetailPage;
+    using CGloamTestDialogBase::notebook;
+    using CGloamTestDialogBase::playerIcon;
+    using CGloamTestDialogBase::playerLabel;
+    using CGloamTestDialogBase::shadersIcon;
+    using CGloamTestDialogBase::shadersLabel;
+    using CGloamTestDialogBase::shadersNote;
+    using CGloamTestDialogBase::shadowsIcon;
+    using CGloamTestDialogBase::shadowsLabel;
+    using CGloamTestDialogBase::testButton;
+    using CGloamTestDialogBase::verdictIcon;
+    using CGloamTestDialogBase::verdictLabel;
+    using CGloamTestDialogBase::verdictText;
+    using CGloamTestDialogBase::waterIcon;
+    using CGloamTestDialogBase::waterLabel;
+
+    // Clicks "Test!" as the toolkit does: a button event from the button.
+    void ClickTest();
+    // The six status icons, verdict first, in the order of the Detail rows.
+    std::vector<wxStaticBitmap*> StatusIcons() const;
+};
+
+// Handles pending events, idle time and deferred deletions.
+void PumpEvents();
+
+// Whether a static bitmap control currently shows `icon`.
+bool Shows(const wxStaticBitmap* control, const wxBitmap& icon);
+
+// Destroys a top-level window at the end of a test, whatever it holds.
+struct SWindowDestroyer {
+    void operator()(wxWindow* window) const;
+};
+using CDialogHolder = std::unique_ptr<CTestDialog, SWindowDestroyer>;
+// A shown main dialog using `api`.
+CDialogHolder MakeShownDialog(CHFApi* api);
+
+// What a login dialog looked like when it came up.
+struct SLoginSeen {
+    bool shown = false;
+    wxString title;
+    wxString userNameField;  // after the validators filled the fields
+    wxString passwordField;
+    bool passwordHidden = false;
+    wxSize size;
+    bool hasParent = false;
+};
+
+// Plays the user at one CLoginDialog: records what it shows, then either
+// types a user name and password and presses OK, or presses Cancel.
+class CLoginAttempt : public wxModalExpectation {
+  public:
+    static CLoginAttempt Ok(const wxString& user, const wxString& password,
+                            SLoginSeen* seen = nullptr);
+    static CLoginAttempt Cancel(SLoginSeen* seen = nullptr);
+
+    int Invoke(wxDialog* dialog) const override;
+
+  protected:
+    wxString GetDefaultDescription() const override { return "the login dialog"; }
+
+  private:
+    bool pressOk = false;
+    wxString user;
+    wxString password;
+    SLoginSeen* seen = nullptr;
+};
+
+// Expects a message box and records its text and caption, then presses OK.
+class CMessageBoxSeen : public wxModalExpectation {
+  public:
+    explicit CMessageBoxSeen(wxString* message, wxString* caption = nullptr)
+        : message(message), caption(caption) {}
+
+    int Invoke(wxDialog* dialog) const override;
+
+  protected:
+    wxString GetDefaultDescription() const override { return "a message box"; }
+
+  private:
+    wxString* message;
+    wxString* caption;
+};

@@ -1,0 +1,133 @@
+// The login loop of a test run with real CLoginDialog windows against the
+// real reference server: wxTEST_DIALOG hands each ShowModal to an
+// expectation that plays the user (fills the fields, presses OK or Cancel).
+#include <gtest/gtest.h>
+
+#include "api/hf_api.h"
+#include "app/status_icons.h"
+#include "tests/app/gui_support.h"
+#include "tests/support/reference_server.h"
+
+namespace {
+
+class LoginTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Ready()) << server.Error();
+        api.SetAppKey(server.AppKey(), server.Secret());
+        api.SetBaseUrl(server.BaseUrl());
+        dialog = MakeShownDialog(&api);
+    }
+    wxString User() const { return wxString::FromUTF8(server.User()); }
+    wxString Password() const { return wxString::FromUTF8(server.Password()); }
+
+    CReferenceServer server;
+    CHFApi api;
+    CDialogHolder dialog;
+};
+
+TEST_F(LoginTest, AcceptedFirstAttemptContinues) {
+    SLoginSeen seen;
+    bool accepted = false;
+    wxTEST_DIALOG(accepted = dialog->LogIn(), CLoginAttempt::Ok(User(), Password(), &seen));
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Login");
+    EXPECT_EQ(seen.userNameField, "");
+    EXPECT_EQ(seen.passwordField, "");
+    EXPECT_TRUE(seen.passwordHidden);
+    EXPECT_EQ(seen.size, wxSize(400, 150));
+    EXPECT_TRUE(seen.hasParent);
+}
+
+TEST_F(LoginTest, RefusedAttemptBringsTheDialogBackWithTheUserNameOnly) {
+    SLoginSeen first;
+    SLoginSeen second;
+    bool accepted = false;
+    // No message box between the attempts: an unexpected one fails the test.
+    wxTEST_DIALOG(accepted = dialog->LogIn(), CLoginAttempt::Ok(User(), "wrong password", &first),
+                  CLoginAttempt::Ok(User(), Password(), &second));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(first.userNameField, "");
+    EXPECT_EQ(second.userNameField, User());
+    EXPECT_EQ(second.passwordField, "");
+}
+
+TEST_F(LoginTest, EmptyUserNameIsSentAndRefusedThenCancelFails) {
+    SLoginSeen second;
+    wxString message;
+    wxString caption;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = dialog->LogIn(), CLoginAttempt::Ok("", ""),
+                  CLoginAttempt::Cancel(&second), CMessageBoxSeen(&message, &caption));
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(second.shown);
+    EXPECT_EQ(second.userNameField, "");
+    EXPECT_EQ(message, "Login failed!");
+    EXPECT_EQ(caption, "Message");
+}
+
+TEST_F(LoginTest, CancelOnARepeatedDialogShowsLoginFailed) {
+    SLoginSeen second;
+    wxString message;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = dialog->LogIn(), CLoginAttempt::Ok("nobody", "nothing"),
+                  CLoginAttempt::Cancel(&second), CMessageBoxSeen(&message));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(second.userNameField, "nobody");
+    EXPECT_EQ(message, "Login failed!");
+}
+
+TEST_F(LoginTest, CancelAtTheStartOfARunChangesNothing) {
+    dialog->detailText->SetValue("log of an earlier run");
+    dialog->verdictText->SetLabel("Yes");
+    dialog->verdictIcon->SetBitmap(iconPass);
+    dialog->shadersNote->SetLabel("(Extension.)");
+    wxString message;
+    wxString caption;
+    wxTEST_DIALOG(dialog->ClickTest(), CLoginAttempt::Cancel(),
+                  CMessageBoxSeen(&message, &caption));
+    EXPECT_EQ(message, "Login failed!");
+    EXPECT_EQ(caption, "Message");
+    EXPECT_EQ(dialog->detailText->GetValue(), "log of an earlier run");
+    EXPECT_EQ(dialog->verdictText->GetLabel(), "Yes");
+    EXPECT_TRUE(Shows(dialog->verdictIcon, iconPass));
+    EXPECT_EQ(dialog->shadersNote->GetLabel(), "(Extension.)");
+    for (wxStaticBitmap* icon : dialog->StatusIcons()) {
+        if (icon != dialog->verdictIcon) {
+            EXPECT_TRUE(Shows(icon, iconPending));
+        }
+    }
+    EXPECT_EQ(dialog->notebook->GetSelection(), 0);
+    EXPECT_EQ(server.Reports().size(), 0u);
+}
+
+TEST_F(LoginTest, NonAsciiCredentialsTravelAsUtf8) {
+    // The account is created with UTF-8 bytes; the dialog's wide strings
+    // must reach the server as the same bytes.
+    const std::string user = "j\xc3\xbcrgen";
+    const std::string password = "p\xc3\xa4ss \xe2\x82\xac";
+    ASSERT_TRUE(server.AddAccount(user, password));
+    bool accepted = false;
+    wxTEST_DIALOG(accepted = dialog->LogIn(),
+                  CLoginAttempt::Ok(wxString::FromUTF8(user), wxString::FromUTF8(password)));
+    EXPECT_TRUE(accepted);
+}
+
+TEST_F(LoginTest, UnreachableServerKeepsAskingUntilCancel) {
+    // Status 0 counts as a refused attempt; no message until Cancel.
+    CHFApi offline;
+    offline.SetAppKey(server.AppKey(), server.Secret());
+    offline.SetBaseUrl("http://127.0.0.1:1/api/");
+    CDialogHolder offlineDialog = MakeShownDialog(&offline);
+    SLoginSeen second;
+    wxString message;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = offlineDialog->LogIn(), CLoginAttempt::Ok(User(), Password()),
+                  CLoginAttempt::Cancel(&second), CMessageBoxSeen(&message));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(second.userNameField, User());
+    EXPECT_EQ(message, "Login failed!");
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The main dialog as a real window: its controls and exact texts, the grid
+// cells, the initial state, the sizes that follow the selected page, and
+// closing. Expected texts and cells come from the main window's layout
+// description (labels, cells, sizes) in the design documents.
+#include <gtest/gtest.h>
+#include <wx/gbsizer.h>
+#include <wx/weakref.h>
+
+#include "app/status_icons.h"
+#include "tests/app/gui_support.h"
+
+namespace {
+
+class MainDialogTest : public testing::Test {
+  protected:
+    void SetUp() override { dialog = MakeShownDialog(nullptr); }
+    // Selects a page the way a click on its tab does: the notebook sends the
+    // page-changed event.
+    void SelectPage(int page) {
+        dialog->notebook->SetSelection(page);
+        PumpEvents();
+    }
+
+    CDialogHolder dialog;
+};
+
+wxGBPosition CellOf(wxWindow* control) {
+    wxGridBagSizer* grid = dynamic_cast<wxGridBagSizer*>(control->GetContainingSizer());
+    return grid != nullptr ? grid->GetItemPosition(control) : wxGBPosition(-1, -1);
+}
+
+wxGBSpan SpanOf(wxWindow* control) {
+    wxGridBagSizer* grid = dynamic_cast<wxGridBagSizer*>(control->GetContainingSizer());
+    return grid != nullptr ? grid->GetItemSpan(control) : wxGBSpan(-1, -1);
+}
+
+TEST_F(MainDialogTest, TitlePagesAndButtonCarryTheirExactTexts) {
+    EXPECT_EQ(dialog->GetTitle(), "Harrowfield Awesome Duskward Compatibility Checker (tm)");
+    ASSERT_EQ(dialog->notebook->GetPageCount(), 3u);
+    EXPECT_EQ(dialog->notebook->GetPageText(0), "Basic");
+    EXPECT_EQ(dialog->notebook->GetPageText(1), "Detail");
+    EXPECT_EQ(dialog->notebook->GetPageText(2), "More Detail");
+    EXPECT_EQ(dialog->notebook->GetPage(0), dialog->basicPage);
+    EXPECT_EQ(dialog->notebook->GetPage(1), dialog->detailPage);
+    EXPECT_EQ(dialog->notebook->GetPage(2), dialog->moreDetailPage);
+    EXPECT_EQ(dialog->testButton->GetLabel(), "Test!");
+    EXPECT_EQ(dialog->testButton->GetParent(), dialog.get());
+    EXPECT_TRUE(dialog->testButton->IsEnabled());
+    EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dialog->HasFlag(wxCAPTION));
+    EXPECT_TRUE(dialog->HasFlag(wxCLOSE_BOX));
+}
+
+TEST_F(MainDialogTest, EveryControlSitsInItsCellWithItsText) {
+    struct SCell {
+        wxWindow* control;
+        wxWindow* page;
+        const char* label;  // null: a bitmap or a note, checked elsewhere
+        int row;
+        int column;
+        int columnSpan;
+    };
+    // Cells and labels as the layout lists them; the labels keep their
+    // trailing spaces and line feeds.
+    const SCell cells[] = {
+        {dialog->verdictIcon, dialog->basicPage, nullptr, 0, 0, 1},
+        {dialog->verdictLabel, dialog->basicPage, "Game will run: ", 0, 1, 1},
+        {dialog->verdictText, dialog->basicPage, "", 0, 2, 1},
+        {dialog->boringLabel, dialog->detailPage, "Boring stuff:", 0, 0, 3},
+        {dialog->shadersIcon, dialog->detailPage, nullptr, 1, 0, 1},
+        {dialog->shadersLabel, dialog->detailPage, "Shaders. \n(Used for most effects)", 1, 1, 1},
+        {dialog->shadersNote, dialog->detailPage, "", 1, 2, 1},
+        {dialog->fboIcon, dialog->detailPage, nullptr, 2, 0, 1},
+        {dialog->fboLabel, dialog->detailPage, "Framebuffer objects. \n(Used for many effects)", 2,
+         1, 1},
+        {dialog->fboNote, dialog->detailPage, "", 2, 2, 1},
+        {dialog->featuresLabel, dialog->detailPage, "Game features:", 3, 0, 3},
+        {dialog->playerIcon, dialog->detailPage, nullptr, 4, 0, 1},
+        {dialog->playerLabel, dialog->detailPage, "Player screen and save screenshots", 4, 1, 1},
+        // Water above Shadows, although Shadows' controls are created first.
+        {dialog->waterIcon, dialog->detailPage, nullptr, 5, 0, 1},
+        {dialog->waterLabel, dialog->detailPage, "Water", 5, 1, 1},
+        {dialog->shadowsIcon, dialog->detailPage, nullptr, 6, 0, 1},
+        {dialog->shadowsLabel, dialog->detailPage, "Shadows", 6, 1, 1},
+    };
+    for (const SCell& cell : cells) {
+        SCOPED_TRACE(cell.label != nullptr ? cell.label : "(bitmap)");
+        EXPECT_EQ(cell.control->GetParent(), cell.page);
+        EXPECT_EQ(CellOf(cell.control), wxGBPosition(cell.row, cell.column));
+        EXPECT_EQ(SpanOf(cell.control), wxGBSpan(1, cell.columnSpan));
+        if (cell.label != nullptr) {
+            EXPECT_EQ(static_cast<wxStaticText*>(cell.control)->GetLabel(),
+                      wxString::FromUTF8(cell.label));
+        }
+    }
+    // The rows appear top to bottom in row order: Water's icon above Shadows'.
+    EXPECT_LT(dialog->waterIcon->GetPosition().y, dialog->shadowsIcon->GetPosition().y);
+    EXPECT_LT(dialog->waterLabel->GetPosition().y, dialog->shadowsLabel->GetPosition().y);
+}
+
+TEST_F(MainDialogTest, LogIsAnEmptyReadOnlyMultilineTextOnTheMoreDetailPage) {
+    EXPECT_EQ(dialog->detailText->GetParent(), dialog->moreDetailPage);
+    EXPECT_TRUE(dialog->detailText->IsMultiLine());
+    EXPECT_FALSE(dialog->detailText->IsEditable());
+    EXPECT_EQ(dialog->detailText->GetValue(), "");
+}
+
+TEST_F(MainDialogTest, StartsOnBasicAt400x145WithSixPendingIcons) {
+    EXPECT_EQ(dialog->notebook->GetSelection(), 0);
+    EXPECT_EQ(dialog->GetSize(), wxSize(400, 145));
+    for (wxStaticBitmap* icon : dialog->StatusIcons()) {
+        EXPECT_TRUE(Shows(icon, iconPending));
+    }
+    EXPECT_EQ(dialog->verdictText->GetLabel(), "");
+    EXPECT_EQ(dialog->shadersNote->GetLabel(), "");
+    EXPECT_EQ(dialog->fboNote->GetLabel(), "");
+}
+
+TEST_F(MainDialogTest, PageChangesSetTheSizeOfThatPage) {
+    // (page selected, expected size): Basic shows the verdict only.
+    const struct {
+        int page;
+        wxSize size;
+    } steps[] = {
+        {1, wxSize(400, 360)}, {0, wxSize(400, 145)}, {2, wxSize(400, 360)},
+        {1, wxSize(400, 360)}, {2, wxSize(400, 360)}, {0, wxSize(400, 145)},
+    };
+    const wxPoint position = dialog->GetPosition();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page);
+        SelectPage(step.page);
+        EXPECT_EQ(dialog->notebook->GetSelection(), step.page);
+        EXPECT_EQ(dialog->GetSize(), step.size);
+        EXPECT_EQ(dialog->GetPosition(), position);
+    }
+}
+
+TEST_F(MainDialogTest, UserResizeStandsUntilThePageChanges) {
+    dialog->SetSize(500, 300);
+    PumpEvents();
+    EXPECT_EQ(dialog->GetSize(), wxSize(500, 300));
+    SelectPage(2);
+    EXPECT_EQ(dialog->GetSize(), wxSize(400, 360));
+}
+
+TEST_F(MainDialogTest, ClosingDestroysTheDialogAndLeavesNoTopLevelWindow) {
+    wxWeakRef<wxWindow> alive(dialog.get());
+    CTestDialog* closing = dialog.release();
+    EXPECT_TRUE(closing->Close());
+    PumpEvents();
+    EXPECT_EQ(alive.get(), nullptr);
+    // With no top-level window left the application's event loop ends.
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+}
+
+TEST(StatusIconsTest, AllFiveDecodeTo32x32WithTransparentCorners) {
+    const wxBitmap* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe, &iconPass,
+                                               &iconPending};
+    for (int i = 0; i < kStatusIconCount; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(icons[i]->IsOk());
+        EXPECT_EQ(icons[i]->GetWidth(), 32);
+        EXPECT_EQ(icons[i]->GetHeight(), 32);
+        const wxImage image = icons[i]->ConvertToImage();
+        ASSERT_TRUE(image.HasAlpha());
+        EXPECT_EQ(image.GetAlpha(0, 0), 0);
+        EXPECT_EQ(image.GetAlpha(31, 31), 0);
+        for (int j = 0; j < i; ++j) {
+            EXPECT_FALSE(icons[i]->IsSameAs(*icons[j]));
+        }
+    }
+}
+
+}  // namespace

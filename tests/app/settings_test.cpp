@@ -1,0 +1,146 @@
+// Settings: the file, the environment over it, the build's default URL, and
+// the start-up explanation of a missing key or secret (which must never
+// carry the secret itself).
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "app/response_text.h"
+#include "app/settings.h"
+
+namespace {
+
+// A temporary settings file and a clean environment for the three variables,
+// both restored afterwards.
+class SettingsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {kAppKeyVariable, kSigningSecretVariable, kApiUrlVariable}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::string(value) : std::string());
+            unsetenv(name);
+        }
+        path = wxFileName::CreateTempFileName("gloamtest-settings");
+    }
+    void TearDown() override {
+        if (wxFileExists(path)) {
+            wxRemoveFile(path);
+        }
+        for (const auto& entry : saved) {
+            if (entry.second.empty()) {
+                unsetenv(entry.first.c_str());
+            } else {
+                setenv(entry.first.c_str(), entry.second.c_str(), 1);
+            }
+        }
+    }
+    void WriteFile(const std::string& content) {
+        std::ofstream(path.ToStdString(), std::ios::binary) << content;
+    }
+
+    wxString path;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+const char* const kKey = "AbCdEfGhIjKlMnOpQrStUvWxYz1";
+const char* const kSecret = "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1";
+
+TEST_F(SettingsTest, FileGivesAllThree) {
+    WriteFile(std::string("AppKey=") + kKey + "\nSigningSecret=" + kSecret +
+              "\nApiUrl=http://127.0.0.1:9/api/\n");
+    const SAppSettings settings = LoadAppSettings(path);
+    EXPECT_EQ(settings.appKey, kKey);
+    EXPECT_EQ(settings.signingSecret, kSecret);
+    EXPECT_EQ(settings.apiUrl, "http://127.0.0.1:9/api/");
+    EXPECT_EQ(DescribeMissingSettings(settings, path), "");
+}
+
+TEST_F(SettingsTest, EnvironmentOverridesTheFileSettingBySetting) {
+    WriteFile("AppKey=fromfile\nSigningSecret=fromfile\nApiUrl=http://127.0.0.1:9/api/\n");
+    setenv(kAppKeyVariable, kKey, 1);
+    setenv(kApiUrlVariable, "http://127.0.0.1:10/api/", 1);
+    setenv(kSigningSecretVariable, "", 1);  // empty: the file's value stands
+    const SAppSettings settings = LoadAppSettings(path);
+    EXPECT_EQ(settings.appKey, kKey);
+    EXPECT_EQ(settings.signingSecret, "fromfile");
+    EXPECT_EQ(settings.apiUrl, "http://127.0.0.1:10/api/");
+}
+
+TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
+    wxRemoveFile(path);
+    const SAppSettings settings = LoadAppSettings(path);
+    EXPECT_EQ(settings.appKey, "");
+    EXPECT_EQ(settings.signingSecret, "");
+    EXPECT_EQ(settings.apiUrl, DefaultApiUrl());
+    EXPECT_EQ(DefaultApiUrl(), GLOAMTEST_TEST_DEFAULT_API_URL);
+}
+
+TEST_F(SettingsTest, ValuesAreTakenLiterally) {
+    // No expansion of $VARIABLES, surrounding blanks dropped.
+    setenv("GLOAMTEST_TEST_EXPANDED", "expanded", 1);
+    WriteFile("AppKey = key$GLOAMTEST_TEST_EXPANDED \nSigningSecret=s\n");
+    const SAppSettings settings = LoadAppSettings(path);
+    EXPECT_EQ(settings.appKey, "key$GLOAMTEST_TEST_EXPANDED");
+    unsetenv("GLOAMTEST_TEST_EXPANDED");
+}
+
+TEST_F(SettingsTest, MissingKeyOrSecretIsExplainedWithoutTheSecret) {
+    const struct {
+        const char* key;
+        const char* secret;
+        bool mentionsKey;
+        bool mentionsSecret;
+    } cases[] = {
+        {"", "", true, true},
+        {kKey, "", false, true},
+        {"", kSecret, true, false},
+    };
+    for (const auto& c : cases) {
+        SAppSettings settings;
+        settings.appKey = c.key;
+        settings.signingSecret = c.secret;
+        settings.apiUrl = DefaultApiUrl();
+        const wxString text = DescribeMissingSettings(settings, path);
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.Contains("application key"), c.mentionsKey);
+        EXPECT_EQ(text.Contains("GLOAMTEST_APP_KEY"), c.mentionsKey);
+        EXPECT_EQ(text.Contains("AppKey="), c.mentionsKey);
+        EXPECT_EQ(text.Contains("signing secret"), c.mentionsSecret);
+        EXPECT_EQ(text.Contains("GLOAMTEST_SIGNING_SECRET"), c.mentionsSecret);
+        EXPECT_EQ(text.Contains("SigningSecret="), c.mentionsSecret);
+        EXPECT_TRUE(text.Contains(path));
+        EXPECT_FALSE(text.Contains(kSecret));
+    }
+}
+
+TEST(SettingsPathTest, LivesInTheUsersConfigurationFolder) {
+    wxFileName expected(wxGetHomeDir() + "/.config/gloamtest/gloamtest.conf");
+    EXPECT_EQ(SettingsFilePath(), expected.GetFullPath());
+}
+
+TEST(ResponseTextTest, DecodesUtf8AndByteOrderMarks) {
+    const struct {
+        std::string body;
+        wxString text;
+    } cases[] = {
+        {"", ""},
+        {"OK", "OK"},
+        {"Stored report 7.", "Stored report 7."},
+        {"gr\xc3\xbc\xc3\x9f", wxString::FromUTF8("gr\xc3\xbc\xc3\x9f")},
+        {"\xef\xbb\xbfOK", "OK"},                  // UTF-8 mark dropped
+        {std::string("\xff\xfeO\0K\0", 6), "OK"},  // UTF-16 little endian
+        {std::string("\xfe\xff\0O\0K", 6), "OK"},  // UTF-16 big endian
+        {"caf\xe9", ""},                           // not UTF-8: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(DecodeResponseBody(c.body), c.text);
+    }
+}
+
+}  // namespace
