@@ -6,7 +6,7 @@
 #include <string>
 
 class CSHA256 {
-public:
+  public:
     static constexpr int kBlockSize = 64;
     static constexpr int kDigestSize = 32;
 
@@ -33,7 +33,7 @@ public:
     void HashString(const std::string& text);
     void HashBuffer(const uint8_t* bytes, int32_t length);
 
-private:
+  private:
     uint32_t hashState[8];
     uint32_t byteCount[2];  // bytes compressed so far: low half, high half
     std::unique_ptr<uint8_t[]> blockBuffer;

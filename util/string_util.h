@@ -7,7 +7,7 @@
 #include <vector>
 
 class CStringUtil {
-public:
+  public:
     // Returned by the position helpers when there is no such position.
     static constexpr uint32_t npos = 0xFFFFFFFFu;
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Bytes(size_t n, int value) { return std::string(n, static_cast<char>(value)); }
+std::string Bytes(size_t n, int value) {
+    return std::string(n, static_cast<char>(value));
+}
 
 // RFC 4231, test cases 1 to 7.
 TEST(HmacSha256, Rfc4231) {

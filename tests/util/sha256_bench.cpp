@@ -45,7 +45,7 @@ BENCHMARK(BM_OpenSSL);
 
 // Prints the usual table, then how many times slower CSHA256 is than OpenSSL.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.ours > 0 && reporter.openssl > 0) {
-        std::printf("CSHA256 time / OpenSSL time on 64 KiB: %.2f\n", reporter.ours / reporter.openssl);
+        std::printf("CSHA256 time / OpenSSL time on 64 KiB: %.2f\n",
+                    reporter.ours / reporter.openssl);
     }
     benchmark::Shutdown();
     return 0;

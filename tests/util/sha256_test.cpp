@@ -59,7 +59,8 @@ TEST(Sha256, RandomMessagesInPiecesMatchOpenSsl) {
         sha.Init();
         size_t done = 0;
         while (done < message.size()) {
-            std::uniform_int_distribution<size_t> piece(0, std::min<size_t>(200, message.size() - done));
+            std::uniform_int_distribution<size_t> piece(
+                0, std::min<size_t>(200, message.size() - done));
             const size_t n = piece(rng);
             sha.Update(reinterpret_cast<const uint8_t*>(message.data()) + done,
                        static_cast<int32_t>(n));

@@ -72,8 +72,7 @@ TEST(Split, Cases) {
         // one byte of the next piece.
         {"a---b", "--", {"a", "-b"}},
         {"a----b", "--", {"a", "b"}},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 2", "\r\n",
-         {"HTTP/1.1 200 OK", "Content-Length: 2"}},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2", "\r\n", {"HTTP/1.1 200 OK", "Content-Length: 2"}},
         // Only separators: no piece (the callers never pass such a text).
         {"\r\n\r\n", "\r\n", {}},
         {"x", ",", {"x"}},
