@@ -2,6 +2,7 @@
 // process (ctest runs each test in its own process) before GoogleTest runs.
 // Listing the tests needs no display, so the build can discover them.
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -11,6 +12,7 @@
 
 #include "app/status_icons.h"
 #include "net/net_client.h"
+#include "tests/app/whole_run.h"
 
 namespace {
 
@@ -44,6 +46,14 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
+    }
+    // A child started for one driver setting runs that whole run only.
+    if (const char* runCase = std::getenv(kWholeRunCaseVariable)) {
+        if (!RegisterWholeRunChild(runCase)) {
+            std::fprintf(stderr, "app_test: unknown whole-run case %s\n", runCase);
+            return 1;
+        }
+        testing::GTEST_FLAG(filter) = "WholeRunChild.*";
     }
     wxSetAssertHandler(FailOnAssert);
     if (!wxEntryStart(argc, argv)) {

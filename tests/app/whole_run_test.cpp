@@ -1,0 +1,288 @@
+// One whole test run in-process per driver setting, against the real
+// reference server on Mesa's llvmpipe: the log from "GL Info:" to "Done!",
+// the verdict and rows that the setting must give, and the report the
+// server stored compared with what glxinfo and the probe read. Expected
+// verdicts and rows follow the verdict table and the feature rules for the
+// flags each Mesa setting leaves (checked against glxinfo first).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/glcanvas.h>
+#include <wx/utils.h>
+
+#include "api/hf_api.h"
+#include "app/status_icons.h"
+#include "tests/app/flat_json.h"
+#include "tests/app/gui_support.h"
+#include "tests/app/scoped_env.h"
+#include "tests/app/whole_run.h"
+#include "tests/glload/mesa_child.h"
+#include "tests/support/child_process.h"
+#include "tests/support/reference_server.h"
+
+const char* const kWholeRunCaseVariable = "GLOAMTEST_WHOLE_RUN_CASE";
+
+namespace {
+
+// Longest time one child (server start, login, probe, report) may take.
+constexpr int kChildTimeoutMs = 120000;
+
+struct SRunCase {
+    const char* name;  // also the child's test name
+    CMesaSetting setting;
+    bool indexedList;                  // a 3.0 context: the report list has single spaces
+    std::vector<std::string> present;  // extensions glxinfo must list
+    std::vector<std::string> absent;   // and must not
+    const char* verdict;
+    const wxBitmap* verdictIcon;
+    const wxBitmap* rowIcons[5];  // shaders, fbo, player, water, shadows
+    const char* rows;             // the rows' log lines
+};
+
+// Names the case in test output instead of its bytes.
+void PrintTo(const SRunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* const kAllPass =
+    "Shaders test: PASS!\n"
+    "FBO test: PASS!\n"
+    "Player panel test: PASS!\n"
+    "Water test: PASS!\n"
+    "Shadows test: PASS!\n"
+    "Every test passed test: PASS!\n";
+
+std::vector<SRunCase> RunCases() {
+    return {
+        {"Llvmpipe",
+         {"llvmpipe", nullptr, nullptr},
+         true,
+         {},
+         {},
+         "120%",
+         &iconBonus,
+         {&iconPass, &iconPass, &iconPass, &iconPass, &iconPass},
+         kAllPass},
+        {"Gl15ExtensionsWithoutTextureArray",
+         {"GL 1.5 without ARB_framebuffer_object and EXT_texture_array", "1.5",
+          "-GL_ARB_framebuffer_object -GL_EXT_texture_array"},
+         false,
+         {"GL_ARB_vertex_shader", "GL_ARB_fragment_shader", "GL_EXT_framebuffer_object",
+          "GL_EXT_framebuffer_blit"},
+         {"GL_ARB_framebuffer_object", "GL_EXT_texture_array"},
+         "Just",
+         &iconPass,
+         {&iconMaybe, &iconPass, &iconPass, &iconPass, &iconFail},
+         "Shaders test: PASS? (ARB_fs: true, ARB_vs: true, GL2.0: false)\n"
+         "FBO test: PASS!\n"
+         "Player panel test: PASS!\n"
+         "Water test: PASS!\n"
+         "Shadows test: FAIL! (Array textures: false, FBOs: true, GL3: false, Shaders: true)\n"
+         "Every test passed test: FAIL! ()\n"},
+        // Mesa ties GL_EXT_framebuffer_object to GL_EXT_framebuffer_blit, so
+        // it cannot play "EXT fbo without blit" (the flag tables cover that);
+        // without either, the EXT route is closed as well.
+        {"Gl21WithoutFramebufferObjects",
+         {"GL 2.1 without framebuffer object extensions", "2.1",
+          "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_blit"},
+         false,
+         {"GL_EXT_texture_array"},
+         {"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_object", "GL_EXT_framebuffer_blit"},
+         "Yes",
+         &iconPass,
+         {&iconPass, &iconFail, &iconFail, &iconFail, &iconFail},
+         "Shaders test: PASS!\n"
+         "FBO test: FAIL! (ARB_fbo: false, EXT_fbo: false, EXT_fbo_blit: false, GL3.0: false)\n"
+         "Player panel test: FAIL! (FBOs: false)\n"
+         "Water test: FAIL! (FBOs: false, Shaders: true)\n"
+         "Shadows test: FAIL! (Array textures: true, FBOs: false, GL3: false, Shaders: true)\n"
+         "Every test passed test: FAIL! ()\n"},
+        {"Gl14OneShaderExtension",
+         {"GL 1.4 without ARB_fragment_shader", "1.4", "-GL_ARB_fragment_shader"},
+         false,
+         {"GL_ARB_vertex_buffer_object", "GL_ARB_vertex_shader", "GL_ARB_framebuffer_object",
+          "GL_EXT_texture_array"},
+         {"GL_ARB_fragment_shader"},
+         "Pushing it",
+         &iconMaybe,
+         {&iconFail, &iconPass, &iconPass, &iconFail, &iconFail},
+         "Shaders test: FAIL! (ARB_fs: false, ARB_vs: true, GL2.0: false)\n"
+         "FBO test: PASS!\n"
+         "Player panel test: PASS!\n"
+         "Water test: FAIL! (FBOs: true, Shaders: false)\n"
+         "Shadows test: FAIL! (Array textures: true, FBOs: true, GL3: false, Shaders: false)\n"
+         "Every test passed test: FAIL! ()\n"},
+    };
+}
+
+std::vector<std::string> NamesOfSection(const std::string& list) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (!list.empty()) {
+        const size_t end = list.find("\n\t\t", start);
+        names.push_back(list.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 3;
+    }
+    return names;
+}
+
+// Takes the text between `head` (at `at`) and the next "\n\t" heading line
+// or the rows; moves `at` behind it.
+std::string SectionAt(const std::string& log, const std::string& head, size_t& at) {
+    if (log.compare(at, head.size(), head) != 0) {
+        ADD_FAILURE() << "expected \"" << head << "\" at " << at << " in:\n" << log;
+        return std::string();
+    }
+    at += head.size();
+    const size_t end = log.find("\n", at);
+    // A list ends at the first line that is not indented by two tabs.
+    size_t stop = end;
+    while (stop != std::string::npos && log.compare(stop, 3, "\n\t\t") == 0) {
+        stop = log.find("\n", stop + 1);
+    }
+    const std::string list = log.substr(at, stop - at);
+    at = stop + 1;
+    return list;
+}
+
+void WholeRun(const SRunCase& c) {
+    const CGlxinfoReport glxinfo = RunGlxinfo(c.setting);
+    ASSERT_TRUE(glxinfo.ok) << "glxinfo failed";
+    // The setting leaves the driver as the expected values assume.
+    for (const std::string& name : c.present) {
+        EXPECT_NE(std::find(glxinfo.glExtensions.begin(), glxinfo.glExtensions.end(), name),
+                  glxinfo.glExtensions.end())
+            << name;
+    }
+    for (const std::string& name : c.absent) {
+        EXPECT_EQ(std::find(glxinfo.glExtensions.begin(), glxinfo.glExtensions.end(), name),
+                  glxinfo.glExtensions.end())
+            << name;
+    }
+    if (c.setting.versionOverride != nullptr) {
+        EXPECT_EQ(glxinfo.version.rfind(c.setting.versionOverride, 0), 0u) << glxinfo.version;
+    }
+
+    CReferenceServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    CHFApi api;
+    api.SetAppKey(server.AppKey(), server.Secret());
+    api.SetBaseUrl(server.BaseUrl());
+    CDialogHolder dialog = MakeShownDialog(&api);
+    dialog->detailText->SetValue("left over from an earlier run");
+
+    // Two runs: the second's log replaces the first's, with the same rows.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        wxTEST_DIALOG(dialog->ClickTest(),
+                      CLoginAttempt::Ok(wxString::FromUTF8(server.User()),
+                                        wxString::FromUTF8(server.Password())));
+        const std::string log(dialog->detailText->GetValue().utf8_str());
+
+        size_t at = 0;
+        const std::string info = "GL Info:\n\tVendor: " + glxinfo.vendor +
+                                 "\n\tRenderer: " + glxinfo.renderer +
+                                 "\n\tVersion: " + glxinfo.version + "\n";
+        ASSERT_EQ(log.substr(0, info.size()), info) << log;
+        at = info.size();
+        const std::string glList = SectionAt(
+            log, "\tExtensions(" + std::to_string(glxinfo.glExtensions.size()) + "): \n\t\t", at);
+        const std::string glxList = SectionAt(
+            log, "\tGLX Extensions(" + std::to_string(glxinfo.glxExtensions.size()) + "): \n\t\t",
+            at);
+        ASSERT_LE(at, log.size());
+        const std::string rest = log.substr(at);
+        const std::string submitting = std::string(c.rows) + "Submitting... ";
+        EXPECT_EQ(rest.substr(0, submitting.size()), submitting) << rest;
+        EXPECT_TRUE(rest.size() >= 7 && rest.compare(rest.size() - 7, 7, "\nDone!\n") == 0) << rest;
+
+        EXPECT_EQ(Sorted(NamesOfSection(glList)), Sorted(glxinfo.glExtensions));
+        EXPECT_EQ(Sorted(NamesOfSection(glxList)), Sorted(glxinfo.glxExtensions));
+
+        EXPECT_EQ(dialog->verdictText->GetLabel(), c.verdict);
+        EXPECT_TRUE(Shows(dialog->verdictIcon, *c.verdictIcon));
+        wxStaticBitmap* rows[5] = {dialog->shadersIcon, dialog->fboIcon, dialog->playerIcon,
+                                   dialog->waterIcon, dialog->shadowsIcon};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(Shows(rows[i], *c.rowIcons[i])) << "row " << i;
+        }
+        // The run does not change the page, and its canvas is gone.
+        EXPECT_EQ(dialog->notebook->GetSelection(), 0);
+        EXPECT_EQ(wxWindow::FindWindowByName("GLCanvas", dialog.get()), nullptr);
+
+        // The stored report is what the probe read, in the log's order.
+        const std::vector<CReportRow> reports = server.Reports();
+        ASSERT_EQ(reports.size(), static_cast<size_t>(run));
+        CJsonMembers members;
+        ASSERT_TRUE(ReadFlatJsonObject(reports.back().document, members))
+            << reports.back().document;
+        ASSERT_EQ(members.size(), 7u);
+        EXPECT_EQ(members[0], std::make_pair(std::string("glVersion"), glxinfo.version));
+        EXPECT_EQ(members[1], std::make_pair(std::string("glRenderer"), glxinfo.renderer));
+        EXPECT_EQ(members[2], std::make_pair(std::string("glVendor"), glxinfo.vendor));
+        EXPECT_EQ(members[3], std::make_pair(std::string("glPlatform"), std::string("GLX")));
+        EXPECT_EQ(members[4].first, "glExtensions");
+        EXPECT_EQ(SplitNames(members[4].second), NamesOfSection(glList));
+        if (c.indexedList) {
+            EXPECT_EQ(members[4].second, JoinNames(NamesOfSection(glList)));
+        }
+        EXPECT_EQ(members[5].first, "glPlatformExtensions");
+        EXPECT_EQ(SplitNames(members[5].second), NamesOfSection(glxList));
+        EXPECT_EQ(members[6], std::make_pair(std::string("hostName"),
+                                             std::string(wxGetFullHostName().utf8_str())));
+        EXPECT_EQ(reports.back().userName, server.User());
+    }
+}
+
+std::string SelfPath() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+class WholeRunTest : public testing::TestWithParam<SRunCase> {};
+
+TEST_P(WholeRunTest, OnMesaAgainstTheReferenceServer) {
+    const SRunCase& c = GetParam();
+    CScopedEnv version("MESA_GL_VERSION_OVERRIDE", c.setting.versionOverride);
+    CScopedEnv extensions("MESA_EXTENSION_OVERRIDE", c.setting.extensionOverride);
+    CScopedEnv which(kWholeRunCaseVariable, c.name);
+    CProcessResult result;
+    ASSERT_TRUE(RunProcess({SelfPath()}, "", result, kChildTimeoutMs)) << "child did not finish";
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mesa, WholeRunTest, testing::ValuesIn(RunCases()),
+                         [](const testing::TestParamInfo<SRunCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+bool RegisterWholeRunChild(const char* caseName) {
+    for (const SRunCase& c : RunCases()) {
+        if (std::string(c.name) == caseName) {
+            testing::RegisterTest("WholeRunChild", c.name, nullptr, nullptr, __FILE__, __LINE__,
+                                  [c]() -> testing::Test* {
+                                      class CChild : public testing::Test {
+                                        public:
+                                          explicit CChild(SRunCase c) : c(std::move(c)) {}
+                                          void TestBody() override { WholeRun(c); }
+                                          SRunCase c;
+                                      };
+                                      return new CChild(c);
+                                  });
+            return true;
+        }
+    }
+    return false;
+}
