@@ -1,0 +1,315 @@
+// The real program, started as its own process against the real reference
+// server, driven from outside with mouse and keyboard as a person would.
+// Each case runs on a private X display and ends in bounded time: every wait
+// has a limit, and the session and server stop their processes when the
+// case ends, passed or failed.
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/report_document.h"
+#include "tests/e2e/user_session.h"
+#include "tests/glload/mesa_child.h"
+#include "tests/support/reference_server.h"
+
+namespace {
+
+constexpr int kReportPollMs = 100;
+// A dialog that is not coming back has surely not come back after this long.
+constexpr int kNoDialogWaitMs = 3000;
+
+// The members of a report, in the order the program writes them.
+const char* const kReportMembers[] = {"glVersion",  "glRenderer",   "glVendor",
+                                      "glPlatform", "glExtensions", "glPlatformExtensions",
+                                      "hostName"};
+
+// The host name as the toolkit finds it: the machine's name, resolved to its
+// canonical (domain) name when it has no dot.
+std::string FullHostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0) {
+        return std::string();
+    }
+    if (std::strchr(name, '.') != nullptr) {
+        return name;
+    }
+    addrinfo hints = {};
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0) {
+        return name;
+    }
+    std::string canonical = found->ai_canonname != nullptr ? found->ai_canonname : name;
+    freeaddrinfo(found);
+    return canonical;
+}
+
+// A loopback port where nothing listens: bound, so no one else takes it,
+// but never listening, so every connection is refused.
+class CClosedPort {
+  public:
+    CClosedPort() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~CClosedPort() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int port = 0;
+
+  private:
+    int fd = -1;
+};
+
+// The end of a long text, for failure messages.
+std::string Tail(const std::string& text) {
+    constexpr size_t kTailBytes = 4000;
+    return text.size() <= kTailBytes ? text : text.substr(text.size() - kTailBytes);
+}
+
+int CountLines(const std::string& log, const std::string& part) {
+    int count = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << "steps:\n"
+                      << session.Steps() << "server log:\n"
+                      << server.Log() << "program output (last part):\n"
+                      << Tail(session.ProgramOutput());
+        }
+    }
+
+    CProgramSettings Settings() const {
+        CProgramSettings settings;
+        settings.apiUrl = server.BaseUrl();
+        settings.appKey = server.AppKey();
+        settings.signingSecret = server.Secret();
+        return settings;
+    }
+    // Waits until the server holds `count` reports.
+    bool WaitForReports(size_t count) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
+        while (server.Reports().size() < count) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                session.Note("no report stored");
+                return false;
+            }
+            usleep(kReportPollMs * 1000);
+        }
+        session.Note("report stored");
+        return true;
+    }
+    // Closes the main window and expects the program to end normally.
+    void CloseProgram() {
+        EXPECT_FALSE(session.EnterIgnored()) << "Enter in the login dialog did not press OK";
+        ASSERT_TRUE(session.Close(session.MainWindow())) << session.Error();
+        int exitCode = -1;
+        ASSERT_TRUE(session.WaitForExit(exitCode)) << session.Error();
+        EXPECT_EQ(0, exitCode);
+    }
+    // Neither the signing secret nor the password shows in what the program
+    // writes to its output streams.
+    void ExpectNoSecretInOutput() const {
+        std::string output = session.ProgramOutput();
+        EXPECT_EQ(std::string::npos, output.find(server.Secret())) << "the signing secret";
+        EXPECT_EQ(std::string::npos, output.find(server.Password())) << "the password";
+    }
+
+    CReferenceServer server;
+    CUserSession session;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, WindowManagerCloseEndsTheProgram) {
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
+    CloseProgram();
+    EXPECT_TRUE(session.Desktop().FindWindows(kMainWindowTitle).empty());
+    EXPECT_EQ(0, CountLines(server.Log(), "/api/login"));
+}
+
+TEST_F(EndToEnd, WrongPasswordThenRightOneAsksOnceMoreAndCompletesTheRun) {
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId first = session.WaitForLogin();
+    ASSERT_NE(0u, first) << "no login dialog after Test!";
+    ASSERT_TRUE(session.SignIn(first, server.User(), "not the password")) << session.Error();
+
+    // The dialog comes back, with no message in between. Only the password
+    // is typed now: the run completes only if the user name was kept.
+    WindowId second = session.WaitForLogin(first);
+    ASSERT_NE(0u, second) << "the login dialog did not come back";
+    EXPECT_TRUE(session.Desktop().FindWindows(kMessageTitle).empty());
+    ASSERT_TRUE(session.SignIn(second, "", server.Password())) << session.Error();
+
+    ASSERT_TRUE(WaitForReports(1)) << "no report stored; server log:\n" << server.Log();
+    EXPECT_EQ(0u, session.WaitForLogin(0, kNoDialogWaitMs)) << "a third login dialog";
+    std::vector<CReportRow> reports = server.Reports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(server.User(), reports[0].userName);
+    std::string log = server.Log();
+    EXPECT_GE(CountLines(log, "POST /api/login 401"), 1) << log;
+    EXPECT_EQ(1, CountLines(log, "POST /api/login 200")) << log;
+    EXPECT_EQ(1, CountLines(log, "POST /api/glStats 200")) << log;
+    ExpectNoSecretInOutput();
+    CloseProgram();
+}
+
+TEST_F(EndToEnd, CancelShowsLoginFailedAndReportsNothing) {
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId login = session.WaitForLogin();
+    ASSERT_NE(0u, login) << "no login dialog after Test!";
+    ASSERT_TRUE(session.CancelLogin(login)) << session.Error();
+    ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
+
+    EXPECT_EQ(0u, session.WaitForLogin(0, kNoDialogWaitMs)) << "the run went on after Cancel";
+    EXPECT_TRUE(server.Reports().empty());
+    std::string log = server.Log();
+    EXPECT_EQ(0, CountLines(log, "/api/login")) << log;
+    EXPECT_EQ(0, CountLines(log, "/api/glStats")) << log;
+    CloseProgram();
+}
+
+TEST_F(EndToEnd, UnreachableServerAsksAgainAndTheProgramStillCloses) {
+    CClosedPort closed;
+    ASSERT_NE(0, closed.port);
+    CProgramSettings settings = Settings();
+    settings.apiUrl = "http://127.0.0.1:" + std::to_string(closed.port) + "/api/";
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId first = session.WaitForLogin();
+    ASSERT_NE(0u, first) << "no login dialog after Test!";
+    ASSERT_TRUE(session.SignIn(first, server.User(), server.Password())) << session.Error();
+
+    WindowId second = session.WaitForLogin(first);
+    ASSERT_NE(0u, second) << "the login dialog did not come back";
+    // The dialog's close box gives up like Cancel does.
+    ASSERT_TRUE(session.Close(second)) << session.Error();
+    ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
+    EXPECT_TRUE(server.Reports().empty());
+    CloseProgram();
+}
+
+namespace {
+
+struct CRunCase {
+    const char* label;
+    const char* glVersionOverride;  // MESA_GL_VERSION_OVERRIDE; "" leaves it unset
+    const char* extensionOverride;  // MESA_EXTENSION_OVERRIDE; "" leaves it unset
+};
+
+// Versions on both sides of the indexed extension query (3.0) and of the
+// top verdict (4.0), and one driver with the framebuffer extensions taken
+// away. The expected values are whatever glxinfo prints under the same
+// settings on the same display.
+const CRunCase kRunCases[] = {
+    {"GL 4.5", "4.5", ""},
+    {"GL 3.0", "3.0", ""},
+    {"GL 2.1", "2.1", ""},
+    {"GL 2.1 without framebuffer objects", "2.1",
+     "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object -GL_EXT_framebuffer_blit"},
+};
+
+void PrintTo(const CRunCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CompleteRun : public EndToEnd, public ::testing::WithParamInterface<CRunCase> {};
+
+}  // namespace
+
+TEST_P(CompleteRun, StoredReportMatchesGlxinfoUnderTheSameSettings) {
+    const CRunCase& c = GetParam();
+    CProgramSettings settings = Settings();
+    settings.glVersionOverride = c.glVersionOverride;
+    settings.extensionOverride = c.extensionOverride;
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+
+    // The reference: glxinfo on the same display under the same settings.
+    setenv("DISPLAY", session.DisplayName().c_str(), 1);
+    CMesaSetting mesa = {c.label, *c.glVersionOverride ? c.glVersionOverride : nullptr,
+                         *c.extensionOverride ? c.extensionOverride : nullptr};
+    CGlxinfoReport glxinfo = RunGlxinfo(mesa);
+    ASSERT_TRUE(glxinfo.ok) << "glxinfo failed";
+    ASSERT_FALSE(glxinfo.version.empty());
+
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId login = session.WaitForLogin();
+    ASSERT_NE(0u, login) << "no login dialog after Test!";
+    ASSERT_TRUE(session.SignIn(login, server.User(), server.Password())) << session.Error();
+    ASSERT_TRUE(WaitForReports(1)) << "no report stored; server log:\n"
+                                   << server.Log() << "\nprogram output:\n"
+                                   << session.ProgramOutput();
+
+    std::vector<CReportRow> reports = server.Reports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(server.User(), reports[0].userName);
+    CReportMembers members;
+    ASSERT_TRUE(ReadReportDocument(reports[0].document, members)) << reports[0].document;
+    std::vector<std::string> names;
+    for (const auto& member : members) {
+        names.push_back(member.first);
+    }
+    EXPECT_EQ(std::vector<std::string>(std::begin(kReportMembers), std::end(kReportMembers)),
+              names);
+
+    EXPECT_EQ(glxinfo.vendor, MemberValue(members, "glVendor"));
+    EXPECT_EQ(glxinfo.renderer, MemberValue(members, "glRenderer"));
+    EXPECT_EQ(glxinfo.version, MemberValue(members, "glVersion"));
+    EXPECT_EQ("GLX", MemberValue(members, "glPlatform"));
+    EXPECT_EQ(FullHostName(), MemberValue(members, "hostName"));
+    // Both lists hold the same names, each once (the order is the driver's).
+    std::vector<std::string> gl = SplitNames(MemberValue(members, "glExtensions"));
+    EXPECT_EQ(glxinfo.glExtensions.size(), gl.size());
+    EXPECT_EQ(Sorted(glxinfo.glExtensions), Sorted(gl));
+    std::vector<std::string> glx = SplitNames(MemberValue(members, "glPlatformExtensions"));
+    EXPECT_EQ(glxinfo.glxExtensions.size(), glx.size());
+    EXPECT_EQ(Sorted(glxinfo.glxExtensions), Sorted(glx));
+    // The names the override took away are gone from the report too.
+    for (const std::string& removed : SplitNames(c.extensionOverride)) {
+        EXPECT_EQ(gl.end(), std::find(gl.begin(), gl.end(), removed.substr(1))) << removed;
+    }
+
+    ExpectNoSecretInOutput();
+    CloseProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mesa, CompleteRun, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<CRunCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.label; *p != '\0'; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return name;
+                         });

@@ -1,0 +1,92 @@
+// One person at one computer: a private X display, the real program started
+// on it with chosen settings, and the steps a user takes with mouse and
+// keyboard. Window titles are the program's own; button positions are taken
+// from the window's size, as the layout puts them (see the .cpp).
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "tests/e2e/desktop_driver.h"
+#include "tests/e2e/program_process.h"
+#include "tests/e2e/xvfb_display.h"
+
+// Title patterns (extended regular expressions) of the program's windows.
+extern const char kMainWindowTitle[];
+extern const char kLoginTitle[];
+extern const char kMessageTitle[];
+
+// Time limits; generous, because the sanitizer-free build still shares two
+// cores with other tests, but each bounds a hang.
+constexpr int kWindowTimeoutMs = 20000;
+constexpr int kRunTimeoutMs = 60000;
+constexpr int kExitTimeoutMs = 15000;
+
+struct CProgramSettings {
+    std::string apiUrl;
+    std::string appKey;
+    std::string signingSecret;
+    // Mesa's overrides; empty leaves the variable unset.
+    std::string glVersionOverride;
+    std::string extensionOverride;
+};
+
+class CUserSession {
+  public:
+    CUserSession() = default;
+    // Kills the program if it still runs, stops the display and removes the
+    // home folder.
+    ~CUserSession();
+    CUserSession(const CUserSession&) = delete;
+    CUserSession& operator=(const CUserSession&) = delete;
+
+    // Starts a display and the program on it with a fresh, empty home folder
+    // (no settings file) and `settings` in its environment; waits for the
+    // main window. False with Error() on any failure.
+    bool Start(const std::string& programPath, const CProgramSettings& settings);
+
+    const std::string& Error() const { return error; }
+    const std::string& DisplayName() const { return display.Name(); }
+    WindowId MainWindow() const { return mainWindow; }
+    const CDesktopDriver& Desktop() const { return *desktop; }
+    // All the program has written to standard output and standard error.
+    std::string ProgramOutput() const;
+    // The steps taken so far, one line each with the seconds since Start,
+    // for failure messages.
+    const std::string& Steps() const { return steps; }
+    void Note(const std::string& step);
+
+    // Clicks "Test!".
+    bool PressTest();
+    // Waits for a login dialog other than `previous`; 0 when none appears.
+    WindowId WaitForLogin(WindowId previous = 0, int timeoutMs = kWindowTimeoutMs);
+    // Types into the login dialog and presses Enter: the user name (skipped
+    // when empty, to keep what the field holds), Tab, the password. True
+    // when the dialog then closes; when Enter leaves it open, OK is clicked
+    // and EnterIgnored() tells.
+    bool SignIn(WindowId login, const std::string& userName, const std::string& password);
+    bool EnterIgnored() const { return enterIgnored; }
+    // Clicks the login dialog's Cancel button; true when the dialog closes.
+    bool CancelLogin(WindowId login);
+    // Waits for the "Message" box and presses Enter on it (its OK button);
+    // true when it appeared and closed.
+    bool AcknowledgeMessage();
+    // Closes `window` as a window manager's close box does.
+    bool Close(WindowId window);
+    // Waits for the program to end; true with its exit code when it did.
+    bool WaitForExit(int& exitCode, int timeoutMs = kExitTimeoutMs);
+
+  private:
+    bool Fail(const std::string& what);
+
+    CXvfbDisplay display;
+    CDesktopDriver* desktop = nullptr;
+    CProgramProcess program;
+    std::string home;
+    std::string outputPath;
+    WindowId mainWindow = 0;
+    bool enterIgnored = false;
+    std::string steps;
+    std::chrono::steady_clock::time_point started;
+    std::string error;
+};
