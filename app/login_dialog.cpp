@@ -51,6 +51,8 @@ CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     buttonSizer = new wxStdDialogButtonSizer();
     okButton = new wxButton(this, wxID_OK, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "button");
+    // Enter in a field presses OK, as in a Windows dialog.
+    okButton->SetDefault();
     buttonSizer->AddButton(okButton);
     cancelButton = new wxButton(this, wxID_CANCEL, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 0, wxDefaultValidator, "button");

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -97,6 +98,15 @@ int CLoginAttempt::Invoke(wxDialog* dialog) const {
         seen->passwordHidden = login->PasswordField()->HasFlag(wxTE_PASSWORD);
         seen->size = login->GetSize();
         seen->hasParent = login->GetParent() != nullptr;
+        wxWindow* okButton = login->FindWindow(wxID_OK);
+        seen->okIsDefault = okButton != nullptr && login->GetDefaultItem() == okButton;
+        seen->hasOkAndCancel = okButton != nullptr && login->FindWindow(wxID_CANCEL) != nullptr;
+        seen->labels.clear();
+        for (wxWindow* child : login->GetChildren()) {
+            if (wxStaticText* label = dynamic_cast<wxStaticText*>(child)) {
+                seen->labels += (seen->labels.empty() ? "" : "|") + label->GetLabel();
+            }
+        }
     }
     if (!pressOk) {
         return wxID_CANCEL;

@@ -71,6 +71,9 @@ struct SLoginSeen {
     bool passwordHidden = false;
     wxSize size;
     bool hasParent = false;
+    bool okIsDefault = false;  // Enter in a field presses OK
+    wxString labels;           // the static texts, joined by "|"
+    bool hasOkAndCancel = false;
 };
 
 // Plays the user at one CLoginDialog: records what it shows, then either

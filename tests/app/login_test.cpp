@@ -38,6 +38,9 @@ TEST_F(LoginTest, AcceptedFirstAttemptContinues) {
     EXPECT_TRUE(seen.passwordHidden);
     EXPECT_EQ(seen.size, wxSize(400, 150));
     EXPECT_TRUE(seen.hasParent);
+    EXPECT_EQ(seen.labels, "Username:|Password:");
+    EXPECT_TRUE(seen.hasOkAndCancel);
+    EXPECT_TRUE(seen.okIsDefault);
 }
 
 TEST_F(LoginTest, RefusedAttemptBringsTheDialogBackWithTheUserNameOnly) {

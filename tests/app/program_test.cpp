@@ -33,7 +33,6 @@ constexpr int kCloseAttempts = 10;
 constexpr int kCloseRetryMs = 500;
 constexpr int kPollMs = 50;
 
-
 // The program in a fresh home folder (no settings file), its standard error
 // in a file there.
 class ProgramTest : public testing::Test {
