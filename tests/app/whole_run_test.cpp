@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/glcanvas.h>
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
