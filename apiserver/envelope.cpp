@@ -4,22 +4,11 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "util/hex.h"
+
 namespace {
 
 constexpr size_t kMaxTimestampDigits = 18;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool DecodeComponent(const std::string& text, std::string& out) {
     out.clear();
@@ -31,8 +20,8 @@ bool DecodeComponent(const std::string& text, std::string& out) {
             if (i + 2 >= text.size()) {
                 return false;
             }
-            int high = HexValue(text[i + 1]);
-            int low = HexValue(text[i + 2]);
+            int high = HexDigitValue(text[i + 1]);
+            int low = HexDigitValue(text[i + 2]);
             if (high < 0 || low < 0) {
                 return false;
             }

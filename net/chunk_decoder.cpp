@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/http_request.h"
+#include "util/hex.h"
 
 namespace {
 
@@ -33,19 +34,6 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int32_t ParseChunkSize(const char* text, size_t length) {
@@ -61,13 +49,13 @@ int32_t ParseChunkSize(const char* text, size_t length) {
     // "0x" counts as a prefix only when a digit follows; otherwise the "0"
     // alone is the number.
     if (i + 2 < length && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        HexValue(text[i + 2]) >= 0) {
+        HexDigitValue(text[i + 2]) >= 0) {
         i += 2;
     }
     const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX};
     int64_t value = 0;
-    for (; i < length && HexValue(text[i]) >= 0; ++i) {
-        value = std::min(value * 16 + HexValue(text[i]), limit);
+    for (; i < length && HexDigitValue(text[i]) >= 0; ++i) {
+        value = std::min(value * 16 + HexDigitValue(text[i]), limit);
     }
     return static_cast<int32_t>(negative ? -value : value);
 }
