@@ -1,13 +1,13 @@
 #include "tests/e2e/program_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "tests/e2e/tied_child.h"
 
 extern char** environ;
 
@@ -36,15 +36,6 @@ std::vector<std::string> BuildEnvironment(const CProgramEnvironment& environment
     return entries;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(&text[0]);
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
@@ -63,24 +54,12 @@ bool CProgramProcess::Start(const std::string& path, const CProgramEnvironment& 
     if (pid > 0) {
         return false;
     }
-    std::vector<std::string> argvTexts = {path};
-    std::vector<std::string> envTexts = BuildEnvironment(environment);
-    std::vector<char*> argv = Pointers(argvTexts);
-    std::vector<char*> envp = Pointers(envTexts);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        pid = -1;
-        return false;
-    }
-    return true;
+    CTiedChildSpec spec;
+    spec.argv = {path};
+    spec.env = BuildEnvironment(environment);
+    spec.outputFile = outputFile;
+    pid = StartTiedChild(spec);
+    return pid > 0;
 }
 
 bool CProgramProcess::WaitForExit(int timeoutMs, int& exitCode) {

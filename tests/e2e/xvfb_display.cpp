@@ -3,12 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/e2e/tied_child.h"
 
 extern char** environ;
 
@@ -44,26 +45,20 @@ bool CXvfbDisplay::Start() {
         error = "no pipe";
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kDisplayFd);
     // -noreset: the server stays up between clients (glxinfo ends before the
     // program starts). 24-bit colour, as Mesa's GLX visuals need.
-    std::vector<std::string> argv = {kXvfbPath,   "-displayfd", std::to_string(kDisplayFd),
-                                     "-screen",   "0",          "1280x1024x24",
-                                     "-nolisten", "tcp",        "-noreset"};
-    std::vector<char*> args;
-    for (std::string& arg : argv) {
-        args.push_back(&arg[0]);
+    CTiedChildSpec spec;
+    spec.argv = {kXvfbPath,   "-displayfd", std::to_string(kDisplayFd),
+                 "-screen",   "0",          "1280x1024x24",
+                 "-nolisten", "tcp",        "-noreset"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        spec.env.push_back(*entry);
     }
-    args.push_back(nullptr);
-    int rc = posix_spawn(&pid, kXvfbPath, &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    spec.passFd = fds[1];
+    spec.passedFd = kDisplayFd;
+    pid = StartTiedChild(spec);
     close(fds[1]);
-    if (rc != 0) {
+    if (pid <= 0) {
         pid = -1;
         close(fds[0]);
         error = "cannot start Xvfb";
