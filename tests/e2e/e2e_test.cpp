@@ -185,6 +185,23 @@ TEST_F(EndToEnd, WrongPasswordThenRightOneAsksOnceMoreAndCompletesTheRun) {
     CloseProgram();
 }
 
+TEST_F(EndToEnd, SecondRunAsksAgainAndReportsTheSame) {
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
+    for (size_t run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(session.PressTest()) << session.Error();
+        // Each run signs in anew.
+        WindowId login = session.WaitForLogin();
+        ASSERT_NE(0u, login) << "no login dialog in run " << run;
+        ASSERT_TRUE(session.SignIn(login, server.User(), server.Password())) << session.Error();
+        ASSERT_TRUE(WaitForReports(run)) << "run " << run;
+    }
+    std::vector<CReportRow> reports = server.Reports();
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ(reports[0].document, reports[1].document);
+    EXPECT_EQ(2, CountLines(server.Log(), "POST /api/login 200"));
+    CloseProgram();
+}
+
 TEST_F(EndToEnd, CancelShowsLoginFailedAndReportsNothing) {
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
     ASSERT_TRUE(session.PressTest()) << session.Error();
