@@ -38,7 +38,6 @@ const char* const kInheritedSettings[] = {
 
 CUserSession::~CUserSession() {
     program.Kill();
-    delete desktop;
     display.Stop();
     if (!home.empty()) {
         std::error_code ignored;
@@ -76,7 +75,7 @@ bool CUserSession::Start(const std::string& programPath, const CProgramSettings&
     if (!display.Start()) {
         return Fail(display.Error());
     }
-    desktop = new CDesktopDriver(display.Name());
+    desktop.reset(new CDesktopDriver(display.Name()));
 
     CProgramEnvironment environment;
     environment.unset.assign(std::begin(kInheritedSettings), std::end(kInheritedSettings));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "tests/e2e/desktop_driver.h"
@@ -48,6 +49,7 @@ class CUserSession {
     const std::string& Error() const { return error; }
     const std::string& DisplayName() const { return display.Name(); }
     WindowId MainWindow() const { return mainWindow; }
+    // Valid after a successful Start.
     const CDesktopDriver& Desktop() const { return *desktop; }
     // All the program has written to standard output and standard error.
     std::string ProgramOutput() const;
@@ -80,7 +82,7 @@ class CUserSession {
     bool Fail(const std::string& what);
 
     CXvfbDisplay display;
-    CDesktopDriver* desktop = nullptr;
+    std::unique_ptr<CDesktopDriver> desktop;  // made once the display runs
     CProgramProcess program;
     std::string home;
     std::string outputPath;
