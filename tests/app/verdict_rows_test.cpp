@@ -7,6 +7,7 @@
 #include "app/status_icons.h"
 #include "app/verdict.h"
 #include "tests/app/gui_support.h"
+#include "tests/support/capability_flags.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ SCapabilityFlags Flags(std::initializer_list<bool SCapabilityFlags::*> set) {
     for (bool SCapabilityFlags::*flag : set) {
         flags.*flag = true;
     }
-    return flags;
-}
-
-// The version flags a real loader sets for a driver of version major.minor:
-// every set up to that version (the loader never sets 1.5 without 1.4...).
-SCapabilityFlags VersionFlags(int major, int minor) {
-    const int v = major * 10 + minor;
-    SCapabilityFlags flags;
-    flags.has_GL_VERSION_1_2 = v >= 12;
-    flags.has_GL_VERSION_1_4 = v >= 14;
-    flags.has_GL_VERSION_1_5 = v >= 15;
-    flags.has_GL_VERSION_2_0 = v >= 20;
-    flags.has_GL_VERSION_3_0 = v >= 30;
-    flags.has_GL_VERSION_4_0 = v >= 40;
     return flags;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "glprobe/feature_tests.h"
+#include "tests/support/capability_flags.h"
 
 namespace {
 
@@ -21,24 +22,12 @@ struct SCase {
     ERowOutcome expected[kFeatureRowCount];  // shaders, fbo, player, water, shadows, summary
 };
 
-SCapabilityFlags Version(int major, int minor) {
-    const int v = major * 10 + minor;
-    SCapabilityFlags f;
-    f.has_GL_VERSION_1_2 = v >= 12;
-    f.has_GL_VERSION_1_4 = v >= 14;
-    f.has_GL_VERSION_1_5 = v >= 15;
-    f.has_GL_VERSION_2_0 = v >= 20;
-    f.has_GL_VERSION_3_0 = v >= 30;
-    f.has_GL_VERSION_4_0 = v >= 40;
-    return f;
-}
-
 std::vector<SCase> Cases() {
     std::vector<SCase> cases;
-    cases.push_back({"GL 3.0, no extensions", Version(3, 0), {P, P, P, P, P, P}});
-    cases.push_back({"GL 4.5, no extensions", Version(4, 5), {P, P, P, P, P, P}});
+    cases.push_back({"GL 3.0, no extensions", VersionFlags(3, 0), {P, P, P, P, P, P}});
+    cases.push_back({"GL 4.5, no extensions", VersionFlags(4, 5), {P, P, P, P, P, P}});
 
-    SCapabilityFlags f = Version(1, 5);
+    SCapabilityFlags f = VersionFlags(1, 5);
     f.has_GL_ARB_vertex_shader = f.has_GL_ARB_fragment_shader = true;
     f.has_GL_EXT_framebuffer_object = f.has_GL_EXT_framebuffer_blit = true;
     cases.push_back(
@@ -46,7 +35,7 @@ std::vector<SCase> Cases() {
     f.has_GL_EXT_texture_array = true;
     cases.push_back({"the same with EXT_texture_array", f, {M, P, P, P, P, P}});
 
-    f = Version(2, 1);
+    f = VersionFlags(2, 1);
     f.has_GL_EXT_framebuffer_object = true;
     f.has_GL_EXT_texture_array = true;
     cases.push_back({"GL 2.1, EXT fbo without blit", f, {P, X, X, X, X, X}});
@@ -54,7 +43,7 @@ std::vector<SCase> Cases() {
     f.has_GL_EXT_framebuffer_blit = true;
     cases.push_back({"GL 2.1, blit without EXT fbo", f, {P, X, X, X, X, X}});
 
-    f = Version(1, 5);
+    f = VersionFlags(1, 5);
     f.has_GL_ARB_vertex_shader = true;
     f.has_GL_ARB_framebuffer_object = true;
     f.has_GL_EXT_texture_array = true;
@@ -63,11 +52,11 @@ std::vector<SCase> Cases() {
     f.has_GL_ARB_fragment_shader = true;
     cases.push_back({"GL 1.5, fragment shader extension only", f, {X, P, P, X, X, X}});
 
-    f = Version(2, 0);
+    f = VersionFlags(2, 0);
     f.has_GL_ARB_framebuffer_object = true;
     cases.push_back({"GL 2.0, ARB fbo, no texture array", f, {P, P, P, P, X, X}});
 
-    f = Version(2, 0);
+    f = VersionFlags(2, 0);
     cases.push_back({"GL 2.0, no fbo at all", f, {P, X, X, X, X, X}});
 
     cases.push_back({"GL 1.1, nothing", SCapabilityFlags(), {X, X, X, X, X, X}});
@@ -125,7 +114,7 @@ TEST(FeatureRowsTest, RowsCarryTheirNamesControlsAndReasons) {
 }
 
 TEST(FeatureRowsTest, RequirementsNameTheirInputsInNameOrder) {
-    SCapabilityFlags f = Version(1, 5);
+    SCapabilityFlags f = VersionFlags(1, 5);
     f.has_GL_ARB_vertex_shader = f.has_GL_ARB_fragment_shader = true;
     f.has_GL_EXT_framebuffer_object = true;  // no blit: FBOs fail
     f.has_GL_EXT_texture_array = true;
