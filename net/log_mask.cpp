@@ -154,8 +154,8 @@ std::string MaskRequestForLog(const std::string& request) {
     if (pathEnd == std::string::npos) {
         pathEnd = lineEnd;
     }
-    std::string masked = MaskUrlForLog(request.substr(0, pathEnd)) +
-                         request.substr(pathEnd, lineEnd - pathEnd);
+    std::string masked =
+        MaskUrlForLog(request.substr(0, pathEnd)) + request.substr(pathEnd, lineEnd - pathEnd);
     masked +=
         MaskHeaderLines(request.substr(lineEnd, headEnd - lineEnd),
                         [](const std::string& name, const std::string& value, std::string& out) {
