@@ -23,20 +23,21 @@ std::string Join(const std::vector<std::string>& names, const std::string& separ
     return joined;
 }
 
-// GL 3.0's indexed query. Names the driver does not give as text are left
-// out, so the count always matches the list.
+// GL 3.0's indexed query, in the driver's index order. The count is the
+// driver's own; a name it does not give as UTF-8 text stays in the list as
+// an empty entry, so the log shows that something was there.
 std::string ListIndexedExtensions(int32_t& count, const std::string& separator) {
-    int total = 0;
+    GLint total = 0;
     GetGLDriver().getIntegerv(GL_NUM_EXTENSIONS, &total);
-    std::vector<std::string> names;
-    for (int i = 0; i < total; ++i) {
-        std::string name = DriverText(pfn_glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (!name.empty()) {
-            names.push_back(name);
+    count = total;
+    std::string list;
+    for (GLint i = 0; i < total; ++i) {
+        if (i > 0) {
+            list += separator;
         }
+        list += DriverText(pfn_glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
     }
-    count = static_cast<int32_t>(names.size());
-    return Join(names, separator);
+    return list;
 }
 
 std::string WholeExtensionString(bool platform) {

@@ -40,14 +40,16 @@ const CListCase kGLListCases[] = {
     {"indexed, log", "3.0", "GL_A  GL_B ", {"GL_A", "GL_B"}, true, kLog, "GL_A\n\t\tGL_B", 2},
     {"indexed, report", "4.5", "GL_A  GL_B ", {"GL_A", "GL_B"}, true, kReport, "GL_A GL_B", 2},
     {"indexed, none", "3.0", "GL_A", {}, true, kLog, "", 0},
+    // An undecodable or missing name is an empty entry; the count is the
+    // driver's GL_NUM_EXTENSIONS.
     {"indexed, name not UTF-8",
      "3.0",
      "",
      {"GL_A", "GL_\xC0\xAF", "GL_C"},
      true,
      kReport,
-     "GL_A GL_C",
-     2},
+     "GL_A  GL_C",
+     3},
     {"indexed without glGetStringi",
      "3.0",
      "GL_A  GL_B ",
@@ -86,6 +88,18 @@ TEST(ListExtensions, IndexedCountOfZeroAsksForNoName) {
     EXPECT_EQ("", ListExtensions(count, kLog, false));
     EXPECT_EQ(0, count);
     EXPECT_EQ(0, driver.getStringiCalls);
+
+    // A negative count is kept as the driver gave it, and still asks for no name.
+    driver.numExtensions = -1;
+    count = 0;
+    EXPECT_EQ("", ListExtensions(count, kLog, false));
+    EXPECT_EQ(-1, count);
+    EXPECT_EQ(0, driver.getStringiCalls);
+
+    // Indexes past the names the driver has answer null: empty entries.
+    driver.numExtensions = 3;
+    EXPECT_EQ("GL_A\n\t\t\n\t\t", ListExtensions(count, kLog, false));
+    EXPECT_EQ(3, count);
 }
 
 TEST(ListExtensions, PlatformListIsAlwaysTheWholeString) {
