@@ -66,6 +66,7 @@ void CChunkDecoder::Clear() {
     unitStart = 0;
     searchFrom = 0;
     haveSize = false;
+    afterData = false;
     chunkSize = 0;
     dataStart = 0;
     decodedAny = false;
@@ -109,6 +110,15 @@ bool CChunkDecoder::Feed(const char* data, size_t size, std::string& out, bool& 
     text.append(data, size);
     for (;;) {
         if (!haveSize) {
+            // The line break after a chunk's data may come in a later piece
+            // than the data; it is decided only once two bytes are there.
+            if (afterData && text.size() - unitStart >= 2) {
+                if (LineBreakAt(text, unitStart)) {
+                    unitStart += 2;
+                    searchFrom = unitStart;
+                }
+                afterData = false;
+            }
             if (unitStart == text.size()) {
                 // Complete chunks up to the end: deliver. Nothing at all held
                 // (an empty buffer) is not a body yet.
@@ -143,10 +153,8 @@ bool CChunkDecoder::Feed(const char* data, size_t size, std::string& out, bool& 
         decodedSize += static_cast<size_t>(chunkSize);
         decodedAny = true;
         unitStart = dataStart + static_cast<size_t>(chunkSize);
-        if (LineBreakAt(text, unitStart)) {
-            unitStart += 2;
-        }
         searchFrom = unitStart;
+        afterData = true;
         haveSize = false;
     }
 }

@@ -27,11 +27,14 @@ class CChunkDecoder {
     void Deliver(std::string& out);
     static size_t FindSizeLineEnd(const std::string& text, size_t unitStart, size_t searchFrom);
 
-    std::string text;         // raw text since the last delivery
-    size_t decodedSize = 0;   // data bytes of the complete chunks in `text`
-    size_t unitStart = 0;     // where the next size line begins
-    size_t searchFrom = 0;    // no line break starts between unitStart and here
-    bool haveSize = false;    // the size line at unitStart has been read
+    std::string text;        // raw text since the last delivery
+    size_t decodedSize = 0;  // data bytes of the complete chunks in `text`
+    size_t unitStart = 0;    // where the next size line begins
+    size_t searchFrom = 0;   // no line break starts between unitStart and here
+    bool haveSize = false;   // the size line at unitStart has been read
+    // unitStart is right after a chunk's data, where the line break that
+    // ends the data is skipped once both of its bytes are held.
+    bool afterData = false;
     int64_t chunkSize = 0;    // its value, once read
     size_t dataStart = 0;     // first data byte of that chunk
     bool decodedAny = false;  // at least one chunk of `text` is complete

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "net/chunk_decoder.h"
 #include "net/http_request.h"
@@ -182,6 +184,146 @@ TEST(ChunkDecoderTest, ManySmallChunksNeedNoRecursionAndNoRescanning) {
     EXPECT_EQ(result.delivered, body);
     EXPECT_TRUE(result.lastChunkSeen);
     EXPECT_LT(seconds, 20.0) << "decoding must stay linear in the body size";
+}
+
+// The decoding rules applied directly: the whole buffer decodes from the
+// start each time, recursively, all or nothing. Slow, and plain enough to
+// check by reading; the incremental decoder must deliver exactly what this
+// delivers for every way of cutting the same text into pieces.
+bool ReferenceDecode(std::string& buffer, bool& lastChunkSeen) {
+    size_t lineBreak = buffer.find("\r\n");
+    if (lineBreak == 0) {
+        lineBreak = buffer.find("\r\n", 2);
+    }
+    if (lineBreak == std::string::npos) {
+        return true;
+    }
+    const int32_t size = ParseChunkSize(buffer.data(), lineBreak);
+    if (size == 0) {
+        buffer.clear();
+        lastChunkSeen = true;
+        return false;
+    }
+    const size_t dataStart = lineBreak + 2;
+    if (size < 0 || buffer.size() - dataStart < static_cast<size_t>(size)) {
+        return true;
+    }
+    std::string data = buffer.substr(dataStart, static_cast<size_t>(size));
+    std::string rest = buffer.substr(dataStart + static_cast<size_t>(size));
+    if (rest.compare(0, 2, "\r\n") == 0) {
+        rest.erase(0, 2);
+    }
+    if (!rest.empty()) {
+        if (ReferenceDecode(rest, lastChunkSeen)) {
+            return true;
+        }
+        data += rest;
+    }
+    buffer = data;
+    return false;
+}
+
+struct Delivery {
+    std::vector<std::string> pieces;  // what each feed delivered, "" when nothing
+    bool lastChunkSeen = false;
+    std::string pending;  // left undecoded at the end
+};
+
+Delivery ReferenceDeliveries(const std::vector<std::string>& feeds) {
+    Delivery result;
+    std::string pending;
+    for (const std::string& feed : feeds) {
+        if (result.lastChunkSeen) {
+            break;
+        }
+        std::string text = pending + feed;
+        if (ReferenceDecode(text, result.lastChunkSeen)) {
+            pending = text;
+            result.pieces.push_back("");
+        } else {
+            pending.clear();
+            result.pieces.push_back(text);
+        }
+    }
+    result.pending = pending;
+    return result;
+}
+
+Delivery DecoderDeliveries(const std::vector<std::string>& feeds) {
+    Delivery result;
+    CChunkDecoder decoder;
+    for (const std::string& feed : feeds) {
+        if (result.lastChunkSeen) {
+            break;
+        }
+        std::string out;
+        result.pieces.push_back(
+            decoder.Feed(feed.data(), feed.size(), out, result.lastChunkSeen) ? "" : out);
+    }
+    result.pending = decoder.PendingText();
+    return result;
+}
+
+// The line break after a chunk's data arriving apart from the data: the
+// chunk is delivered as soon as the line feed is there, and a blank line
+// after it is read as part of the next size line, not as the end.
+TEST(ChunkDecoderTest, LineBreakAfterTheDataInALaterPiece) {
+    CChunkDecoder decoder;
+    std::string out;
+    bool last = false;
+    EXPECT_TRUE(decoder.Feed("5\r\nhello\r", 9, out, last));
+    EXPECT_FALSE(decoder.Feed("\n", 1, out, last));
+    EXPECT_EQ(out, "hello");
+    EXPECT_FALSE(last);
+
+    const std::vector<std::string> feeds = {"5\r\nhello\r", "\n\r\n3\r\nabc\r\n0\r\n\r\n"};
+    const Delivery delivered = DecoderDeliveries(feeds);
+    EXPECT_EQ(delivered.pieces, (std::vector<std::string>{"", "helloabc"}));
+    EXPECT_TRUE(delivered.lastChunkSeen);
+}
+
+// Random texts, well-formed, cut off and malformed, fed in random pieces:
+// every feed delivers what the rules deliver for the same pieces.
+TEST(ChunkDecoderTest, AgreesWithTheRulesForRandomTextsAndPieces) {
+    std::mt19937 rng(4401);
+    const char* const tokens[] = {"0",    "1", "2", "3", "5", "a",  "F",   "\r",   "\n",
+                                  "\r\n", "x", ";", "-", " ", "0x", "abc", "hello"};
+    const char dataBytes[] = {'a', 'b', '\r', '\n', '0', '\0'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        if (round % 3 == 0) {
+            for (int n = static_cast<int>(rng() % 20); n > 0; --n) {
+                text += tokens[rng() % (sizeof tokens / sizeof tokens[0])];
+            }
+        } else {
+            for (int chunk = static_cast<int>(rng() % 4); chunk > 0; --chunk) {
+                const int size = 1 + static_cast<int>(rng() % 6);
+                text += "0123456"[size];
+                text += rng() % 4 == 0 ? ";e=1\r\n" : "\r\n";
+                for (int i = 0; i < size; ++i) {
+                    text += dataBytes[rng() % sizeof dataBytes];
+                }
+                text += rng() % 5 ? "\r\n" : rng() % 2 ? "\r\n\r\n" : "";
+            }
+            if (rng() % 2) {
+                text += rng() % 2 ? "0\r\n\r\n" : "0\r\n";
+            }
+            if (round % 3 == 2) {
+                text.resize(rng() % (text.size() + 1));  // cut off anywhere
+            }
+        }
+        std::vector<std::string> feeds;
+        for (size_t at = 0; at < text.size();) {
+            const size_t length = 1 + rng() % 5;
+            feeds.push_back(text.substr(at, length));
+            at += length;
+        }
+        const Delivery expected = ReferenceDeliveries(feeds);
+        const Delivery actual = DecoderDeliveries(feeds);
+        ASSERT_EQ(actual.pieces, expected.pieces) << "round " << round;
+        ASSERT_EQ(actual.lastChunkSeen, expected.lastChunkSeen) << "round " << round;
+        ASSERT_EQ(actual.pending, expected.pending) << "round " << round;
+    }
 }
 
 }  // namespace
