@@ -107,8 +107,14 @@ std::string CHFApi::UrlEncode(const std::string& text, bool spaceAsPlus) {
 
 std::string CHFApi::BuildSignedQuery(const std::string& method, const std::string& data,
                                      bool isGet) {
-    // One clock reading serves both texts, so they always agree.
-    const std::string timestamp = std::to_string(Now() + clockOffset);
+    // One clock reading serves both texts, so they always agree. The offset
+    // comes from the server; an absurd one saturates rather than overflows.
+    int64_t serverTime = 0;
+    if (__builtin_add_overflow(Now(), clockOffset, &serverTime)) {
+        serverTime = clockOffset < 0 ? std::numeric_limits<int64_t>::min()
+                                     : std::numeric_limits<int64_t>::max();
+    }
+    const std::string timestamp = std::to_string(serverTime);
     const std::string signedText =
         method + "?key=" + appKey + "&data=" + data + "&timestamp=" + timestamp;
     const std::string signature = HmacSha256(signedText, signingSecret);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "api/hf_api.h"
@@ -257,6 +258,28 @@ TEST_F(ApiCallClock, ClockCheckAnswers) {
         api.CheckTime();
         EXPECT_EQ(api.ClockOffset(), c.offset) << c.status << " " << c.body;
         EXPECT_EQ(api.LastClockCheck(), kStart + 100) << "recorded whatever the answer";
+    }
+}
+
+// An offset far beyond any clock saturates; the timestamps built with it
+// saturate too instead of overflowing.
+TEST_F(ApiCallClock, HugeOffsetsSaturate) {
+    const int64_t maximum = std::numeric_limits<int64_t>::max();
+    const struct {
+        const char* body;
+        std::string timestamp;
+    } cases[] = {
+        {"99999999999999999999", "&timestamp=" + std::to_string(maximum) + "&"},
+        // The offset saturates at -maximum, which the clock still adds to.
+        {"-99999999999999999999", "&timestamp=" + std::to_string(kStart - maximum) + "&"},
+    };
+    for (const auto& c : cases) {
+        CScriptedServer server(Answers({HttpResponse(200, c.body)}));
+        ASSERT_TRUE(server.Ready());
+        fakeTime = kStart;
+        api.SetBaseUrl(server.BaseUrl());
+        const std::string query = api.BuildSignedQuery("login", "{}", false);
+        EXPECT_NE(query.find(c.timestamp), std::string::npos) << query;
     }
 }
 
