@@ -10,18 +10,9 @@ namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kBlankLine[] = "\r\n\r\n";
-// Query and form parameters whose values must not reach a log: the web API
-// sends its application key as "key".
-const char* const kSecretParameters[] = {"key"};
-
-bool IsSecretParameter(const std::string& name) {
-    for (const char* secret : kSecretParameters) {
-        if (name == secret) {
-            return true;
-        }
-    }
-    return false;
-}
+// The query and form parameter whose value must not reach a log: the web
+// API sends its application key as "key".
+constexpr char kSecretParameter[] = "key";
 
 // "name=value; attr" -> "name=***; attr"; a piece without "=" is all value.
 std::string MaskCookiePair(const std::string& pair, size_t start, size_t end) {
@@ -124,7 +115,7 @@ std::string MaskFormParameters(const std::string& text) {
             end = text.size();
         }
         const size_t equals = text.find('=', start);
-        if (equals < end && IsSecretParameter(text.substr(start, equals - start))) {
+        if (equals < end && text.compare(start, equals - start, kSecretParameter) == 0) {
             masked += text.substr(start, equals + 1 - start) + kLogMask;
         } else {
             masked += text.substr(start, end - start);

@@ -9,12 +9,12 @@
 constexpr const char* kLogMask = "***";
 
 // A request text (header block and body) with the Authorization credentials,
-// the values of its Cookie line and the secret parameters of its query and
+// the values of its Cookie line and the secret parameter of its query and
 // form body masked.
 std::string MaskRequestForLog(const std::string& request);
-// A URL with the secret parameters of its query masked.
+// A URL with the secret parameter of its query masked.
 std::string MaskUrlForLog(const std::string& url);
-// "a=1&key=2": the values of the secret parameters masked ("a=1&key=***").
+// "a=1&key=2": the value of the secret parameter masked ("a=1&key=***").
 std::string MaskFormParameters(const std::string& text);
 // A response header block with the values of its Set-Cookie lines masked.
 std::string MaskResponseHeadersForLog(const std::string& headerBlock);
