@@ -3,32 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/http_request.h"
 #include "util/hex.h"
 
 namespace {
-
-// Position of the first CR LF at or after `from`, or npos.
-size_t FindLineBreak(const std::string& text, size_t from) {
-    const char* data = text.data();
-    const size_t size = text.size();
-    while (from + 1 < size) {
-        const void* cr = std::memchr(data + from, '\r', size - 1 - from);
-        if (cr == nullptr) {
-            return std::string::npos;
-        }
-        from = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        if (data[from + 1] == '\n') {
-            return from;
-        }
-        ++from;
-    }
-    return std::string::npos;
-}
-
-bool LineBreakAt(const std::string& text, size_t at) {
-    return at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n';
-}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -36,7 +13,7 @@ bool IsSpace(char c) {
 
 }  // namespace
 
-int32_t ParseChunkSize(const char* text, size_t length) {
+bool ParseChunkSize(const char* text, size_t length, int64_t& size) {
     size_t i = 0;
     while (i < length && IsSpace(text[i])) {
         ++i;
@@ -52,119 +29,100 @@ int32_t ParseChunkSize(const char* text, size_t length) {
         HexDigitValue(text[i + 2]) >= 0) {
         i += 2;
     }
-    const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX};
     int64_t value = 0;
     for (; i < length && HexDigitValue(text[i]) >= 0; ++i) {
-        value = std::min(value * 16 + HexDigitValue(text[i]), limit);
+        if (value > (INT64_MAX >> 4)) {
+            return false;
+        }
+        value = value * 16 + HexDigitValue(text[i]);
     }
-    return static_cast<int32_t>(negative ? -value : value);
+    if (negative && value != 0) {
+        return false;
+    }
+    size = value;
+    return true;
 }
 
 void CChunkDecoder::Clear() {
-    text.clear();
-    decodedSize = 0;
-    unitStart = 0;
-    searchFrom = 0;
-    haveSize = false;
-    afterData = false;
-    chunkSize = 0;
-    dataStart = 0;
+    state = EState::kSizeLine;
+    line.clear();
+    remaining = 0;
     decodedAny = false;
 }
 
-// The line break ending the size line that starts at `unitStart`, or npos.
-// A line break right at the start is the one that ended the previous chunk's
-// data, so the next one ends the size line.
-size_t CChunkDecoder::FindSizeLineEnd(const std::string& text, size_t unitStart,
-                                      size_t searchFrom) {
-    size_t lineBreak = FindLineBreak(text, std::max(searchFrom, unitStart));
-    if (lineBreak == unitStart) {
-        lineBreak = FindLineBreak(text, unitStart + 2);
+bool CChunkDecoder::AtChunkEnd() const {
+    if (!decodedAny) {
+        return false;
     }
-    return lineBreak;
+    return (state == EState::kAfterData && line.empty()) ||
+           (state == EState::kSizeLine && line.empty());
 }
 
-void CChunkDecoder::Deliver(std::string& out) {
-    // Everything held is known to decode, and the raw text is not needed
-    // any more: move the data of each chunk down over the framing, in
-    // place, and hand the buffer itself out.
-    size_t written = 0;
-    size_t unit = 0;
-    while (written < decodedSize) {
-        const size_t lineBreak = FindSizeLineEnd(text, unit, 0);
-        const size_t size =
-            static_cast<size_t>(ParseChunkSize(text.data() + unit, lineBreak - unit));
-        std::memmove(&text[written], &text[lineBreak + 2], size);
-        written += size;
-        unit = lineBreak + 2 + size;
-        if (LineBreakAt(text, unit)) {
-            unit += 2;
-        }
+void CChunkDecoder::EndSizeLine() {
+    // `line` holds the size text and its line break.
+    int64_t size = 0;
+    if (!ParseChunkSize(line.data(), line.size() - 2, size)) {
+        state = EState::kMalformed;
+    } else if (size == 0) {
+        // The last chunk: trailer fields and the final blank line carry
+        // nothing the body needs.
+        state = EState::kDone;
+    } else {
+        remaining = static_cast<uint64_t>(size);
+        state = EState::kData;
     }
-    text.resize(written);
-    out.swap(text);
-    Clear();
+    line.clear();
 }
 
-bool CChunkDecoder::Feed(const char* data, size_t size, std::string& out, bool& lastChunkSeen) {
-    text.append(data, size);
-    for (;;) {
-        if (!haveSize) {
-            // The line break after a chunk's data may come in a later piece
-            // than the data; it is decided only once two bytes are there.
-            if (afterData && text.size() - unitStart >= 2) {
-                if (LineBreakAt(text, unitStart)) {
-                    unitStart += 2;
-                    searchFrom = unitStart;
+size_t CChunkDecoder::Feed(const char* data, size_t size, std::string& out) {
+    size_t at = 0;
+    while (at < size) {
+        switch (state) {
+            case EState::kDone:
+                return size;
+            case EState::kMalformed:
+                return at;
+            case EState::kData: {
+                const size_t take = static_cast<size_t>(std::min<uint64_t>(remaining, size - at));
+                out.append(data + at, take);
+                at += take;
+                remaining -= take;
+                if (remaining == 0) {
+                    decodedAny = true;
+                    state = EState::kAfterData;
                 }
-                afterData = false;
+                break;
             }
-            if (unitStart == text.size()) {
-                // Complete chunks up to the end: deliver. Nothing at all held
-                // (an empty buffer) is not a body yet.
-                if (!decodedAny) {
-                    return true;
+            case EState::kAfterData:
+                // The line break after a chunk's data is skipped; whatever
+                // else comes begins the next size line. A lone CR waits for
+                // the byte that decides.
+                line += data[at++];
+                if (line == "\r") {
+                    break;
                 }
-                Deliver(out);
-                return false;
+                if (line == "\r\n") {
+                    line.clear();
+                }
+                state = EState::kSizeLine;
+                break;
+            case EState::kSizeLine: {
+                // The size line ends at the first line break that does not
+                // start it: one right at its start is the leftover of the
+                // previous chunk's data and reads as white space.
+                const char* newline =
+                    static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+                const size_t end = newline == nullptr ? size : newline - data + 1;
+                line.append(data + at, end - at);
+                at = end;
+                if (line.size() > kMaxChunkSizeLine) {
+                    state = EState::kMalformed;
+                } else if (line.size() >= 3 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+                    EndSizeLine();
+                }
+                break;
             }
-            const size_t lineBreak = FindSizeLineEnd(text, unitStart, searchFrom);
-            if (lineBreak == std::string::npos) {
-                // A line break may still start at the last byte.
-                searchFrom = std::max(unitStart, text.size() - 1);
-                return true;
-            }
-            chunkSize = ParseChunkSize(text.data() + unitStart, lineBreak - unitStart);
-            if (chunkSize == 0) {
-                // The last chunk: trailer fields and the final blank line
-                // carry nothing the body needs.
-                lastChunkSeen = true;
-                Deliver(out);
-                return false;
-            }
-            dataStart = lineBreak + 2;
-            searchFrom = lineBreak;
-            haveSize = true;
         }
-        // A negative size can never be satisfied.
-        if (chunkSize < 0 || text.size() - dataStart < static_cast<uint64_t>(chunkSize)) {
-            return true;
-        }
-        decodedSize += static_cast<size_t>(chunkSize);
-        decodedAny = true;
-        unitStart = dataStart + static_cast<size_t>(chunkSize);
-        searchFrom = unitStart;
-        afterData = true;
-        haveSize = false;
     }
-}
-
-bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
-    CChunkDecoder decoder;
-    std::string out;
-    if (decoder.Feed(buffer.data(), buffer.size(), out, lastChunkSeen)) {
-        return true;
-    }
-    buffer.swap(out);
-    return false;
+    return state == EState::kMalformed ? at : size;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "net/http_request.h"
+#include "util/string_util.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ void CHTTPRequest::SetHeader(const std::string& name, const std::string& value) 
 
 void CHTTPRequest::ClearHeaders() {
     headers.clear();
+}
+
+bool CHTTPRequest::HasHeader(const std::string& name) const {
+    const std::string lower = CStringUtil::ToLower(name);
+    for (const auto& header : headers) {
+        if (CStringUtil::ToLower(header.first) == lower) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string CHTTPRequest::Base64Encode(const std::string& text) {
@@ -72,26 +83,24 @@ std::string CHTTPRequest::ComposeRequest(const std::string& hostLine, const std:
         request += body.empty() ? "GET " : "POST ";
     }
     request += path + " HTTP/1.1\r\nHost: " + hostLine + "\r\n";
-    if (headers.count("User-Agent") == 0) {
+    if (!HasHeader("User-Agent")) {
         request += kDefaultUserAgent;
     }
-    // Credentials and cookies belong to the server the caller addressed; a
-    // redirect to another host or port does not get them.
+    // Credentials belong to the server the caller addressed; a redirect to
+    // another origin does not get them. Cookies go back only where they came
+    // from.
     if (sendSecrets && !user.empty()) {
         request += "Authorization: Basic " + Base64Encode(user + ":" + password) + "\r\n";
     }
-    if (sendSecrets && !cookies.empty()) {
-        request += "Cookie: ";
-        for (const auto& cookie : cookies) {
-            request += cookie.first + "=" + cookie.second + "; ";
-        }
-        request += "\r\n";
+    const std::string cookieLine = cookies.HeaderValue(OriginKey(current));
+    if (!cookieLine.empty()) {
+        request += "Cookie: " + cookieLine + "\r\n";
     }
     for (const auto& header : headers) {
         request += header.first + ": " + header.second + "\r\n";
     }
     if (!body.empty()) {
-        if (headers.count("Content-Type") == 0) {
+        if (!HasHeader("Content-Type")) {
             request += kDefaultContentType;
         }
         request += "Content-Length: " + std::to_string(body.size()) + "\r\n";

@@ -1,68 +1,56 @@
 // CHTTPRequest: sending the request, reading the response, redirects and the
 // streaming mode.
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "net/http_request.h"
 #include "net/log_mask.h"
-#include "util/string_util.h"
 
 namespace {
 
-constexpr char kHeaderEnd[] = "\r\n\r\n";
-constexpr size_t kHeaderEndLength = 4;
-// "HTTP/1.x" and one separator byte come before the status code.
-constexpr size_t kVersionLength = 8;
-constexpr size_t kStatusOffset = 9;
+constexpr char kBlankLine[] = "\r\n\r\n";
 
 bool IsRedirect(int32_t status) {
     return status == 301 || status == 303 || status == 307;
 }
 
-bool HasKnownVersion(const std::string& statusLine) {
-    return statusLine.size() > kStatusOffset &&
-           (statusLine.compare(0, kVersionLength, "HTTP/1.1") == 0 ||
-            statusLine.compare(0, kVersionLength, "HTTP/1.0") == 0);
+bool IsInformational(int32_t status) {
+    return status >= 100 && status < 200;
 }
 
-// The run of decimal digits at `start`, saturating instead of overflowing.
-int32_t ReadDecimal(const std::string& text, size_t start) {
-    int64_t value = 0;
-    for (size_t i = start; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
-    }
-    return static_cast<int32_t>(value);
-}
-
-// Content-Length as atol reads it (white space, a sign, digits), kept within
-// the 32-bit counters.
-int32_t ReadContentLength(const std::string& text) {
-    size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos) {
-        return 0;
-    }
-    const bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+') {
-        ++i;
-    }
-    const int32_t value = ReadDecimal(text, i);
-    return negative ? -value : value;
-}
-
-std::string TrimSpaces(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+// The header block in front of the blank line, for the diagnostic lines.
+void LogHeaderBlock(const std::string& received, size_t blockSize) {
+    LogError("Response headers: \n" + MaskResponseHeadersForLog(received.substr(0, blockSize)) +
+             "\n_____");
 }
 
 }  // namespace
 
+bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
+    CChunkDecoder decoder;
+    std::string out;
+    decoder.Feed(buffer.data(), buffer.size(), out);
+    if (decoder.Done()) {
+        lastChunkSeen = true;
+    } else if (!decoder.AtChunkEnd()) {
+        return true;
+    }
+    buffer.swap(out);
+    return false;
+}
+
+void CHTTPRequest::Fail(EHttpFailure reason) {
+    failure = reason;
+    LogError(std::string("Failed: ") + DescribeFailure(reason));
+}
+
 void CHTTPRequest::Execute(std::string url, std::string body) {
     LogError("Loading: " + MaskUrlForLog(url));
+    failure = EHttpFailure::kNone;
     CUrlParts parts;
     if (!SplitUrl(url, parts)) {
+        Fail(EHttpFailure::kBadUrl);
         return;
     }
     origin = parts;
@@ -72,134 +60,110 @@ void CHTTPRequest::Execute(std::string url, std::string body) {
 }
 
 void CHTTPRequest::ExecuteHop(const CUrlParts& parts, const std::string& body, int redirectsLeft) {
+    client.limits = limits;
     if (!client.Connect(parts.host, parts.port)) {
+        Fail(client.failure);
         return;
     }
+    Exchange(parts, body, redirectsLeft);
+}
+
+void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft) {
     current = parts;
     const std::string request = ComposeRequest(HostLine(parts), parts.path, body);
     headers.clear();
     LogError("Request: \n" + MaskRequestForLog(request) + "\n_____");
-    int32_t length = static_cast<int32_t>(request.size());
-    client.SendAll(request.data(), length);  // a failure shows in the reads below
 
-    pendingChunks.Clear();
     chunked = false;
     contentLength = -1;
     received = 0;
     status = 0;
     finished = false;
-    int32_t readSize = kReadSize;
-    bool headersComplete = false;
-    bool lastChunkSeen = false;
+    int32_t length = static_cast<int32_t>(request.size());
+    // A server may answer (and close) before taking the whole request, so
+    // only a peer that takes nothing for too long ends the exchange here.
+    if (!client.SendAll(request.data(), length) && client.failure == EHttpFailure::kNoAnswer) {
+        Fail(EHttpFailure::kNoAnswer);
+        return;
+    }
+
+    CResponseHead head;
+    std::string rest;
+    if (!ReadHead(head, rest)) {
+        return;
+    }
+    ApplyHead(head);
+    if (framing.kind == EBodyFraming::kMalformed) {
+        status = 0;
+        LogError("Invalid response from server!");
+        Fail(EHttpFailure::kMalformedResponse);
+        return;
+    }
+    if (IsRedirect(status) && FollowRedirect(body, redirectsLeft, rest)) {
+        return;
+    }
+    bodyReader.Start(framing);
+    Deliver(rest.data(), rest.size());
+    ReadBody();
+}
+
+bool CHTTPRequest::ReadHead(CResponseHead& head, std::string& rest) {
     std::string accumulator;
     char buffer[kReadSize];
-
-    while (!BodyComplete(lastChunkSeen)) {
-        const int32_t count = client.Receive(buffer, readSize);
+    for (;;) {
+        const EHeadParse parsed = ParseResponseHead(accumulator.data(), accumulator.size(), head);
+        if (parsed == EHeadParse::kComplete) {
+            LogHeaderBlock(accumulator, head.size - 4);
+            if (IsInformational(head.status)) {
+                // An interim answer (100 Continue, 103 Early Hints): the final
+                // one follows.
+                accumulator.erase(0, head.size);
+                continue;
+            }
+            rest = accumulator.substr(head.size);
+            return true;
+        }
+        if (parsed == EHeadParse::kMalformed) {
+            const size_t blank = accumulator.find(kBlankLine);
+            if (blank != std::string::npos && blank < kMaxHeaderBlock) {
+                LogHeaderBlock(accumulator, blank);
+            }
+            LogError("Invalid response from server!");
+            Fail(EHttpFailure::kMalformedResponse);
+            return false;
+        }
+        const int32_t count = client.Receive(buffer, kReadSize);
         if (count <= 0) {
-            break;
+            Fail(count == 0 ? EHttpFailure::kConnectionLost : client.failure);
+            return false;
         }
-        received += count;
-        if (!headersComplete) {
-            const size_t previousLength = accumulator.size();
-            accumulator.append(buffer, static_cast<size_t>(count));
-            // Only the last three old bytes can begin the blank line, so the
-            // block is scanned once however it is split.
-            const size_t headerEnd =
-                accumulator.find(kHeaderEnd, previousLength >= kHeaderEndLength - 1
-                                                 ? previousLength - (kHeaderEndLength - 1)
-                                                 : 0);
-            const bool tooLarge = headerEnd == std::string::npos
-                                      ? accumulator.size() >= kMaxHeaderBlock
-                                      : headerEnd + kHeaderEndLength > kMaxHeaderBlock;
-            if (tooLarge) {
-                LogError("Invalid response from server!");
-                return;
-            }
-            if (headerEnd != std::string::npos) {
-                if (ParseHeaderBlock(accumulator, headerEnd, body, redirectsLeft) ==
-                    HeaderResult::kDone) {
-                    return;
-                }
-                DeliverFirstPart(accumulator, headerEnd + kHeaderEndLength, lastChunkSeen);
-                headersComplete = true;
-                std::string().swap(accumulator);
-            }
-        } else {
-            DeliverPacket(buffer, static_cast<size_t>(count), lastChunkSeen);
-            // Streaming: hand control back with a piece, unless the body is
-            // already complete (then there is nothing left to read).
-            if (pieceSize != 0 && static_cast<uint32_t>(received) >= pieceSize &&
-                !BodyComplete(lastChunkSeen)) {
-                return;
-            }
-        }
-        if (contentLength != -1) {
-            const int64_t missing = int64_t{contentLength} - received;
-            if (missing >= 0 && missing < kReadSize) {
-                // Never ask for bytes beyond the body.
-                readSize = static_cast<int32_t>(missing);
-            }
-        }
+        accumulator.append(buffer, static_cast<size_t>(count));
     }
-    Finish();
 }
 
-CHTTPRequest::HeaderResult CHTTPRequest::ParseHeaderBlock(const std::string& accumulator,
-                                                          size_t headerEnd, const std::string& body,
-                                                          int redirectsLeft) {
-    const std::string block = accumulator.substr(0, headerEnd);
-    LogError("Response headers: \n" + MaskResponseHeadersForLog(block) + "\n_____");
-    std::vector<std::string> lines;
-    std::string rest = block;
-    CStringUtil::Split(rest, lines, "\r\n");
-    if (lines.empty() || !HasKnownVersion(lines[0])) {
-        LogError("Invalid response from server!");
-        return HeaderResult::kDone;
-    }
-    status = ReadDecimal(lines[0], kStatusOffset);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        StoreHeaderLine(lines[i]);
-    }
-    const auto encoding = headers.find("transfer-encoding");
-    chunked = encoding != headers.end() && CStringUtil::ToLower(encoding->second) == "chunked";
-    const auto length = headers.find("content-length");
-    if (length != headers.end()) {
-        contentLength = ReadContentLength(length->second);
-    }
-    received -= static_cast<int32_t>(headerEnd + kHeaderEndLength);
-    if (IsRedirect(status) && FollowRedirect(body, redirectsLeft)) {
-        return HeaderResult::kDone;
-    }
-    return HeaderResult::kContinue;
-}
-
-void CHTTPRequest::StoreHeaderLine(const std::string& line) {
-    const size_t colon = line.find(':');
-    std::string name;
-    std::string value;
-    if (colon == std::string::npos) {
-        // Not a header line; kept under its own text so nothing is lost.
-        name = CStringUtil::ToLower(line);
-        value = TrimSpaces(line.substr(1));
-    } else {
-        name = CStringUtil::ToLower(line.substr(0, colon));
-        value = TrimSpaces(line.substr(colon + 1));
-    }
-    if (name == "set-cookie") {
-        LogError(MaskSetCookieValue(value));
-        // name=value; attributes: the value ends at the first ";".
-        const size_t equals = value.find('=');
-        if (equals != std::string::npos) {
-            const size_t end = value.find(';', equals);
-            cookies[value.substr(0, equals)] = value.substr(
-                equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
+void CHTTPRequest::ApplyHead(const CResponseHead& head) {
+    status = head.status;
+    const std::string cookieOrigin = OriginKey(current);
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    for (const auto& field : head.fields) {
+        if (field.first == "set-cookie") {
+            LogError(MaskSetCookieValue(field.second));
+            if (!cookies.Store(cookieOrigin, field.second, now)) {
+                LogError("Cookie ignored");
+            }
         }
+        headers[field.first] = field.second;
     }
-    headers[name] = value;
+    const bool answersHead = method == "HEAD";
+    framing = DecideBodyFraming(head, answersHead);
+    chunked = framing.kind == EBodyFraming::kChunked;
+    contentLength = framing.kind == EBodyFraming::kLength ? framing.length
+                    : framing.kind == EBodyFraming::kNone ? 0
+                                                          : -1;
 }
 
-bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
+bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
+                                  const std::string& rest) {
     if (contentLength == -1) {
         // Without a length the end of this body is unknown, so the connection
         // cannot be left cleanly: the redirect response is the result.
@@ -210,13 +174,39 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
     if (location == headers.end() || location->second.empty() || redirectsLeft <= 0) {
         return false;
     }
-    const std::string target = ResolveLocation(current, location->second);
+    std::string target;
+    std::string reason;
+    CUrlParts next;
+    if (!ResolveLocation(current, location->second, target, reason) || !SplitUrl(target, next)) {
+        LogError("Redirect not followed: " + reason);
+        return false;
+    }
+    LogError("Loading: " + MaskUrlForLog(target));
+    // Connect before leaving this response: when the target cannot be
+    // reached, this response (still unread on its connection) is the result.
+    CNetClient nextClient;
+    nextClient.limits = limits;
+    if (!nextClient.Connect(next.host, next.port)) {
+        LogError(std::string("Redirect not followed: ") + DescribeFailure(nextClient.failure));
+        return false;
+    }
+    SkipBody(rest);
+    client.Adopt(nextClient);
+    headers.clear();
+    sendSecrets = SameOrigin(origin, next);
+    Exchange(next, status == 303 ? std::string() : body, redirectsLeft - 1);
+    return true;
+}
 
+void CHTTPRequest::SkipBody(const std::string& rest) {
+    bodyReader.Start(framing);
+    std::string discarded;
+    bodyReader.Feed(rest.data(), rest.size(), discarded);
     std::vector<char> scratch(kReadSize);
-    int64_t missing = int64_t{contentLength} - received;
-    while (missing > 0) {
-        const int32_t count = client.Receive(
-            scratch.data(), static_cast<int32_t>(std::min<int64_t>(missing, kReadSize)));
+    while (!bodyReader.Complete()) {
+        const int32_t ask =
+            static_cast<int32_t>(std::min<int64_t>(bodyReader.Missing(), kReadSize));
+        const int32_t count = client.Receive(scratch.data(), ask);
         if (count == 0) {
             break;
         }
@@ -224,51 +214,54 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
             LogOutput("lost connection");
             break;
         }
-        missing -= count;
+        discarded.clear();
+        bodyReader.Feed(scratch.data(), static_cast<size_t>(count), discarded);
     }
-
-    headers.clear();
-    LogError("Loading: " + MaskUrlForLog(target));
-    CUrlParts next;
-    if (!SplitUrl(target, next)) {
-        return true;
-    }
-    sendSecrets = SameOrigin(origin, next);
-    ExecuteHop(next, status == 303 ? std::string() : body, redirectsLeft - 1);
-    return true;
 }
 
-void CHTTPRequest::DeliverFirstPart(const std::string& accumulator, size_t bodyStart,
-                                    bool& lastChunkSeen) {
-    DeliverPacket(accumulator.data() + bodyStart, accumulator.size() - bodyStart, lastChunkSeen);
-}
-
-void CHTTPRequest::DeliverPacket(const char* data, size_t size, bool& lastChunkSeen) {
-    if (!chunked) {
-        if (sink != nullptr) {
-            sink->write(data, static_cast<std::streamsize>(size));
-        }
-        return;
-    }
-    if (!pendingChunks.Feed(data, size, decodedPiece, lastChunkSeen) && sink != nullptr) {
+void CHTTPRequest::Deliver(const char* data, size_t size) {
+    decodedPiece.clear();
+    received += static_cast<int64_t>(bodyReader.Feed(data, size, decodedPiece));
+    if (sink != nullptr && !decodedPiece.empty()) {
         sink->write(decodedPiece.data(), static_cast<std::streamsize>(decodedPiece.size()));
     }
 }
 
-bool CHTTPRequest::BodyComplete(bool lastChunkSeen) const {
-    return lastChunkSeen || (contentLength != -1 && received >= contentLength);
-}
-
-void CHTTPRequest::Finish() {
-    if (chunked && pendingChunks.HasPending()) {
-        // Cut off before the last chunk: what could not be decoded is handed
-        // over as it came.
-        LogOutput("umm, wat?");
-        if (sink != nullptr) {
-            const std::string& raw = pendingChunks.PendingText();
-            sink->write(raw.data(), static_cast<std::streamsize>(raw.size()));
+void CHTTPRequest::ReadBody() {
+    char buffer[kReadSize];
+    while (!bodyReader.Complete()) {
+        if (bodyReader.Malformed()) {
+            LogError("Invalid response from server!");
+            Fail(EHttpFailure::kMalformedResponse);
+            return;
         }
-        pendingChunks.Clear();
+        const int64_t missing = bodyReader.Missing();
+        // Never ask for bytes beyond the body.
+        const int32_t ask =
+            missing >= 0 && missing < kReadSize ? static_cast<int32_t>(missing) : kReadSize;
+        const int32_t count = client.Receive(buffer, ask);
+        if (count == 0) {
+            bodyReader.PeerClosed();
+            break;
+        }
+        if (count < 0) {
+            Fail(client.failure);
+            return;
+        }
+        Deliver(buffer, static_cast<size_t>(count));
+        // Streaming: hand control back with a piece, unless the body is
+        // already complete (then there is nothing left to read).
+        if (pieceSize != 0 && received >= pieceSize && !bodyReader.Complete()) {
+            return;
+        }
+    }
+    if (!bodyReader.Complete()) {
+        // Closed before the body's end.
+        if (chunked) {
+            LogOutput("umm, wat?");
+        }
+        Fail(EHttpFailure::kConnectionLost);
+        return;
     }
     finished = true;
 }
@@ -277,29 +270,40 @@ int32_t CHTTPRequest::ReadPiece() {
     if (finished) {
         return 0;
     }
+    if (failure != EHttpFailure::kNone || !client.IsConnected()) {
+        return -1;
+    }
     int32_t ask = pieceSize == 0
                       ? kReadSize
                       : static_cast<int32_t>(std::min<uint32_t>(pieceSize, INT32_MAX - 1));
-    if (contentLength != -1) {
-        if (received >= contentLength) {
-            Finish();
-            return 0;
-        }
+    const int64_t missing = bodyReader.Missing();
+    if (missing >= 0) {
         // Asking beyond the body would wait for bytes that never come.
-        ask = std::min(ask, contentLength - received);
+        ask = static_cast<int32_t>(std::min<int64_t>(ask, missing));
     }
-    std::vector<char> buffer(static_cast<size_t>(ask));
-    const int32_t count = client.Receive(buffer.data(), ask);
-    if (count <= 0) {
-        // Closed or failed: the body ends here.
-        Finish();
-        return count;
+    std::vector<char> buffer(static_cast<size_t>(std::max(ask, 1)));
+    const int32_t count = ask == 0 ? 0 : client.Receive(buffer.data(), ask);
+    if (count == 0) {
+        bodyReader.PeerClosed();
+    } else if (count < 0) {
+        Fail(client.failure);
+        return -1;
+    } else {
+        Deliver(buffer.data(), static_cast<size_t>(count));
     }
-    received += count;
-    bool lastChunkSeen = false;
-    DeliverPacket(buffer.data(), static_cast<size_t>(count), lastChunkSeen);
-    if (BodyComplete(lastChunkSeen)) {
+    if (bodyReader.Malformed()) {
+        LogError("Invalid response from server!");
+        Fail(EHttpFailure::kMalformedResponse);
+        return -1;
+    }
+    if (bodyReader.Complete()) {
         finished = true;
+    } else if (count == 0) {
+        if (chunked) {
+            LogOutput("umm, wat?");
+        }
+        Fail(EHttpFailure::kConnectionLost);
+        return -1;
     }
     return count;
 }

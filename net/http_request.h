@@ -1,6 +1,7 @@
 // An HTTP/1.1 exchange: request composition with Basic credentials and a
 // cookie jar, response reading (content-length, chunked and close-delimited
 // bodies), redirects, and a streaming mode that hands the body out in pieces.
+// Every wait is bounded by `limits`; a failed exchange says why in `failure`.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,15 @@
 #include <sstream>
 #include <string>
 
-#include "net/chunk_decoder.h"
+#include "net/body_reader.h"
+#include "net/cookie_jar.h"
+#include "net/http_failure.h"
 #include "net/net_client.h"
+#include "net/response_head.h"
 #include "net/url.h"
 
 // Redirects followed in a row before a redirect response counts as final.
 constexpr int kMaxRedirects = 10;
-// Largest response header block, blank line included; larger is invalid.
-constexpr size_t kMaxHeaderBlock = 64 * 1024;
 // Bytes asked for per read.
 constexpr int32_t kReadSize = 1023;
 
@@ -41,7 +43,8 @@ class CHTTPRequest {
     // below and the body into the sink, and follows 301, 303 and 307.
     void Execute(std::string url, std::string body);
     // Streaming mode: continues a body that Execute left unfinished. Returns
-    // the byte count of its read (0 when already finished, -1 on error).
+    // the byte count of its read (0 when already finished, -1 when the body
+    // was cut off or the read failed).
     int32_t ReadPiece();
 
     // The complete request text for `hostLine` (the Host line's text), `path`
@@ -64,33 +67,37 @@ class CHTTPRequest {
     int32_t status = 0;     // 0 when no valid response was read
     bool finished = false;  // the body has been delivered completely
     bool chunked = false;
-    int32_t contentLength = -1;
-    int32_t received = 0;  // body bytes on the wire, chunk framing included
-    CChunkDecoder pendingChunks;
-    std::string method;  // override; empty: POST with a body, else GET
+    int64_t contentLength = -1;  // the body's length when framed by one, else -1
+    int64_t received = 0;        // body bytes on the wire, chunk framing included
+    std::string method;          // override; empty: POST with a body, else GET
     std::string user;
     std::string password;
     // Request headers until Execute composes a request; then the response
-    // headers with lower-cased names.
+    // headers with lower-cased names (the last of a repeated name).
     std::map<std::string, std::string> headers;
-    std::map<std::string, std::string> cookies;  // name to value, kept across exchanges
+    CCookieJar cookies;  // kept across exchanges, per origin
+    CTimeLimits limits;  // for every connection of the exchange
+    // Why the last exchange did not complete; kNone when it did. A body cut
+    // off keeps the status that was read, with `finished` false.
+    EHttpFailure failure = EHttpFailure::kNone;
     CNetClient client;
 
   private:
-    enum class HeaderResult { kContinue, kDone };
-
     void ExecuteHop(const CUrlParts& parts, const std::string& body, int redirectsLeft);
-    HeaderResult ParseHeaderBlock(const std::string& accumulator, size_t headerEnd,
-                                  const std::string& body, int redirectsLeft);
-    void StoreHeaderLine(const std::string& line);
-    bool FollowRedirect(const std::string& body, int redirectsLeft);
-    void DeliverFirstPart(const std::string& accumulator, size_t bodyStart, bool& lastChunkSeen);
-    void DeliverPacket(const char* data, size_t size, bool& lastChunkSeen);
-    bool BodyComplete(bool lastChunkSeen) const;
-    void Finish();
+    void Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft);
+    bool ReadHead(CResponseHead& head, std::string& rest);
+    void ApplyHead(const CResponseHead& head);
+    bool FollowRedirect(const std::string& body, int redirectsLeft, const std::string& rest);
+    void SkipBody(const std::string& rest);
+    void ReadBody();
+    void Deliver(const char* data, size_t size);
+    bool HasHeader(const std::string& name) const;
+    void Fail(EHttpFailure reason);
 
-    CUrlParts origin;          // where the caller's URL pointed
-    CUrlParts current;         // where the exchange in progress goes
-    bool sendSecrets = true;   // credentials and cookies go to `current`
-    std::string decodedPiece;  // decoded chunks on their way to the sink; reused
+    CUrlParts origin;         // where the caller's URL pointed
+    CUrlParts current;        // where the exchange in progress goes
+    bool sendSecrets = true;  // the credentials go to `current`
+    CBodyFraming framing;
+    CBodyReader bodyReader;
+    std::string decodedPiece;  // body bytes on their way to the sink; reused
 };

@@ -129,11 +129,23 @@ std::string MaskFormParameters(const std::string& text) {
 }
 
 std::string MaskUrlForLog(const std::string& url) {
-    const size_t question = url.find('?');
-    if (question == std::string::npos) {
-        return url;
+    std::string masked = url;
+    // "scheme://user:password@host": the password goes.
+    const size_t authority = url.find("://");
+    if (authority != std::string::npos) {
+        const size_t start = authority + 3;
+        const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+        const size_t at = url.rfind('@', end);
+        const size_t colon = url.find(':', start);
+        if (at != std::string::npos && at >= start && colon < at) {
+            masked = url.substr(0, colon + 1) + kLogMask + url.substr(at);
+        }
     }
-    return url.substr(0, question + 1) + MaskFormParameters(url.substr(question + 1));
+    const size_t question = masked.find('?');
+    if (question == std::string::npos) {
+        return masked;
+    }
+    return masked.substr(0, question + 1) + MaskFormParameters(masked.substr(question + 1));
 }
 
 std::string MaskRequestForLog(const std::string& request) {

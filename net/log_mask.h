@@ -12,7 +12,8 @@ constexpr const char* kLogMask = "***";
 // the values of its Cookie line and the secret parameter of its query and
 // form body masked.
 std::string MaskRequestForLog(const std::string& request);
-// A URL with the secret parameter of its query masked.
+// A URL with the secret parameter of its query and the password of its
+// user information masked.
 std::string MaskUrlForLog(const std::string& url);
 // "a=1&key=2": the value of the secret parameter masked ("a=1&key=***").
 std::string MaskFormParameters(const std::string& text);

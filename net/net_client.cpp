@@ -4,6 +4,25 @@
 
 std::map<AddressCacheKey, platform::SocketAddress> addressCache;
 
+namespace {
+
+EHttpFailure ConnectFailure(platform::ConnectResult result) {
+    switch (result) {
+        case platform::ConnectResult::kRefused:
+            return EHttpFailure::kConnectionRefused;
+        case platform::ConnectResult::kTimedOut:
+            return EHttpFailure::kConnectTimedOut;
+        default:
+            return EHttpFailure::kConnectFailed;
+    }
+}
+
+bool SameAddress(const platform::SocketAddress& a, const platform::SocketAddress& b) {
+    return a.family == b.family && a.address == b.address;
+}
+
+}  // namespace
+
 bool StartNetworking() {
     return platform::SocketsStartup();
 }
@@ -24,44 +43,72 @@ void CNetClient::Close() {
     socket = platform::kInvalidSocket;
 }
 
-bool CNetClient::ConnectTo(const platform::SocketAddress& address) {
+void CNetClient::Adopt(CNetClient& other) {
+    Close();
+    socket = other.socket;
+    other.socket = platform::kInvalidSocket;
+}
+
+platform::ConnectResult CNetClient::ConnectTo(const platform::SocketAddress& address) {
     socket = platform::OpenSocket(address.family, address.socketType, address.protocol);
     if (socket == platform::kInvalidSocket) {
-        return false;
+        return platform::ConnectResult::kFailed;
     }
-    if (!platform::ConnectSocket(socket, address)) {
+    const platform::ConnectResult result =
+        platform::ConnectSocket(socket, address, limits.connectMs);
+    if (result != platform::ConnectResult::kConnected) {
         Close();
-        return false;
+        failure = ConnectFailure(result);
     }
-    return true;
+    return result;
 }
 
 bool CNetClient::Connect(const std::string& host, uint16_t port) {
     Close();
+    failure = EHttpFailure::kNone;
     const AddressCacheKey key(host, std::to_string(port));
 
     const auto cached = addressCache.find(key);
-    if (cached != addressCache.end() && ConnectTo(cached->second)) {
+    const bool haveCached = cached != addressCache.end();
+    if (haveCached && ConnectTo(cached->second) == platform::ConnectResult::kConnected) {
         return true;
     }
 
     // The cached address (if any) has stopped answering: resolve afresh and
-    // remember whichever address accepts.
+    // remember whichever address accepts. The address that just failed is
+    // not waited for a second time.
     std::vector<platform::SocketAddress> resolved;
     if (!platform::ResolveStreamAddresses(key.first, key.second, resolved)) {
+        failure = EHttpFailure::kNameNotResolved;
         return false;
     }
     for (platform::SocketAddress& address : resolved) {
-        if (ConnectTo(address)) {
+        if (haveCached && SameAddress(address, cached->second)) {
+            continue;
+        }
+        if (ConnectTo(address) == platform::ConnectResult::kConnected) {
             addressCache[key] = std::move(address);
-            break;
+            failure = EHttpFailure::kNone;
+            return true;
         }
     }
-    return IsConnected();
+    if (failure == EHttpFailure::kNone) {
+        failure = EHttpFailure::kConnectFailed;  // nothing resolved to try
+    }
+    return false;
+}
+
+int32_t CNetClient::Transferred(int result) {
+    if (result >= 0) {
+        return result;
+    }
+    failure = result == platform::kSocketTimedOut ? EHttpFailure::kNoAnswer
+                                                  : EHttpFailure::kConnectionLost;
+    return -1;
 }
 
 int32_t CNetClient::Send(const void* data, int32_t length) {
-    return platform::SendBytes(socket, data, length);
+    return Transferred(platform::SendBytes(socket, data, length, limits.idleMs));
 }
 
 bool CNetClient::SendAll(const void* data, int32_t& length) {
@@ -74,7 +121,7 @@ bool CNetClient::SendAll(const void* data, int32_t& length) {
     bool ok = true;
     while (sent < length) {
         const int32_t n = Send(bytes + sent, length - sent);
-        if (n <= 0) {  // a blocking send accepts at least one byte or fails
+        if (n <= 0) {  // a send accepts at least one byte or fails
             ok = false;
             break;
         }
@@ -85,5 +132,5 @@ bool CNetClient::SendAll(const void* data, int32_t& length) {
 }
 
 int32_t CNetClient::Receive(void* buffer, int32_t size) {
-    return platform::ReceiveBytes(socket, buffer, size);
+    return Transferred(platform::ReceiveBytes(socket, buffer, size, limits.idleMs));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "net/http_failure.h"
 #include "platform/socket.h"
 
 // Key: (host text, port text), compared byte-wise; the port text is decimal.
@@ -28,23 +29,32 @@ class CNetClient {
     virtual ~CNetClient();
 
     // Closes any previous connection, then connects to host:port, trying the
-    // cached address first and resolving the name when that fails.
+    // cached address first and resolving the name when that fails. Each
+    // address gets `limits.connectMs`.
     virtual bool Connect(const std::string& host, uint16_t port);
     virtual void Close();
 
-    // One send call: the bytes accepted, or -1 on error.
+    // One send call: the bytes accepted, or -1 on error or when nothing fit
+    // within `limits.idleMs`.
     int32_t Send(const void* data, int32_t length);
     // Sends everything; `length` returns the bytes actually sent. False only
-    // when a send reported an error.
+    // when a send failed.
     bool SendAll(const void* data, int32_t& length);
     // One receive call: the byte count, 0 when the peer has closed, -1 on
-    // error. The buffer is not terminated.
+    // error or when nothing arrived within `limits.idleMs`. The buffer is
+    // not terminated.
     int32_t Receive(void* buffer, int32_t size);
 
     bool IsConnected() const { return socket != platform::kInvalidSocket; }
+    // Closes this connection and takes over `other`'s, leaving it without one.
+    void Adopt(CNetClient& other);
 
     platform::SocketHandle socket = platform::kInvalidSocket;
+    CTimeLimits limits;
+    // Why the last Connect, Send or Receive failed; kNone after a success.
+    EHttpFailure failure = EHttpFailure::kNone;
 
   private:
-    bool ConnectTo(const platform::SocketAddress& address);
+    platform::ConnectResult ConnectTo(const platform::SocketAddress& address);
+    int32_t Transferred(int result);
 };

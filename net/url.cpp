@@ -4,8 +4,7 @@
 
 namespace {
 
-constexpr char kScheme[] = "http://";
-constexpr size_t kSchemeLength = sizeof kScheme - 1;
+constexpr char kHttpScheme[] = "http";
 constexpr size_t kMaxPortDigits = 5;
 
 bool ParsePort(const std::string& text, uint16_t& port) {
@@ -26,14 +25,73 @@ bool ParsePort(const std::string& text, uint16_t& port) {
     return true;
 }
 
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+bool StartsWithSlashes(const std::string& text, size_t at) {
+    return text.compare(at, 2, "//") == 0;
+}
+
+// The fragment dropped; spaces and non-ASCII bytes percent-encoded.
+std::string CleanLocation(const std::string& location) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string clean;
+    for (char c : location.substr(0, location.find('#'))) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == ' ' || byte > 0x7F) {
+            clean += '%';
+            clean += kHex[byte >> 4];
+            clean += kHex[byte & 15];
+        } else {
+            clean += c;
+        }
+    }
+    return clean;
+}
+
 }  // namespace
 
+size_t SchemeLength(const std::string& text) {
+    if (text.empty() || !IsAlpha(text[0])) {
+        return 0;
+    }
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') {
+            return i + 1;
+        }
+        if (!IsAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 bool SplitUrl(const std::string& url, CUrlParts& parts) {
-    std::string rest =
-        url.compare(0, kSchemeLength, kScheme) == 0 ? url.substr(kSchemeLength) : url;
-    const size_t slash = rest.find('/');
+    std::string rest = url;
+    const size_t schemeLength = SchemeLength(url);
+    // Without "//" after it, "host:port/..." only looks like a scheme.
+    if (schemeLength != 0 && StartsWithSlashes(url, schemeLength)) {
+        if (CStringUtil::ToLower(url.substr(0, schemeLength - 1)) != kHttpScheme) {
+            return false;
+        }
+        rest = url.substr(schemeLength + 2);
+    }
+    const size_t slash = rest.find_first_of("/?");
     std::string hostPort = rest.substr(0, slash);
+    if (hostPort.find('@') != std::string::npos) {
+        return false;
+    }
+    parts.scheme = kHttpScheme;
     parts.path = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (parts.path[0] == '?') {
+        parts.path.insert(0, "/");
+    }
     parts.port = kDefaultHttpPort;
     const size_t colon = hostPort.rfind(':');
     if (colon != std::string::npos) {
@@ -53,27 +111,52 @@ std::string HostLine(const CUrlParts& parts) {
     return parts.host + ":" + std::to_string(parts.port);
 }
 
-std::string ResolveLocation(const CUrlParts& current, const std::string& location) {
-    const size_t schemeEnd = location.find("://");
-    if (schemeEnd != std::string::npos && location.find('/') > schemeEnd) {
-        return location;  // absolute: "scheme://..."
+bool ResolveLocation(const CUrlParts& current, const std::string& location, std::string& target,
+                     std::string& reason) {
+    for (char c : location) {
+        if (IsControl(static_cast<unsigned char>(c))) {
+            reason = "control bytes in the location";
+            return false;
+        }
     }
-    if (location.compare(0, 2, "//") == 0) {
-        return "http:" + location;
+    const std::string clean = CleanLocation(location);
+    const size_t schemeLength = SchemeLength(clean);
+    if (schemeLength != 0) {
+        if (CStringUtil::ToLower(clean.substr(0, schemeLength - 1)) != kHttpScheme ||
+            !StartsWithSlashes(clean, schemeLength)) {
+            reason = "a scheme this client does not speak";
+            return false;
+        }
+        target = clean;
+    } else if (StartsWithSlashes(clean, 0)) {
+        target = current.scheme + ":" + clean;
+    } else {
+        const std::string base = current.scheme + "://" + HostLine(current);
+        // A relative path replaces the last segment of the current path; the
+        // query never takes part in that.
+        const std::string path = current.path.substr(0, current.path.find('?'));
+        if (!clean.empty() && clean[0] == '/') {
+            target = base + clean;
+        } else if (!clean.empty() && clean[0] == '?') {
+            target = base + path + clean;
+        } else {
+            target = base + path.substr(0, path.rfind('/') + 1) + clean;
+        }
     }
-    const std::string base = kScheme + HostLine(current);
-    if (!location.empty() && location[0] == '/') {
-        return base + location;
+    CUrlParts parts;
+    if (!SplitUrl(target, parts)) {
+        reason = "user information or a bad port in the location";
+        return false;
     }
-    // A relative path replaces the last segment of the current path; the
-    // query never takes part in that.
-    const std::string path = current.path.substr(0, current.path.find('?'));
-    if (!location.empty() && location[0] == '?') {
-        return base + path + location;
-    }
-    return base + path.substr(0, path.rfind('/') + 1) + location;
+    return true;
 }
 
 bool SameOrigin(const CUrlParts& a, const CUrlParts& b) {
-    return a.port == b.port && CStringUtil::ToLower(a.host) == CStringUtil::ToLower(b.host);
+    return a.scheme == b.scheme && a.port == b.port &&
+           CStringUtil::ToLower(a.host) == CStringUtil::ToLower(b.host);
+}
+
+std::string OriginKey(const CUrlParts& parts) {
+    return parts.scheme + "://" + CStringUtil::ToLower(parts.host) + ":" +
+           std::to_string(parts.port);
 }

@@ -1,5 +1,6 @@
 // The BSD-sockets binding of platform/socket.h.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,6 +19,32 @@ namespace {
 
 int Fd(SocketHandle handle) {
     return static_cast<int>(handle);
+}
+
+// Waits for `events` on the socket: 1 when ready, 0 when the time limit
+// passed first, -1 on error.
+int WaitFor(SocketHandle handle, short events, int timeLimit) {
+    pollfd entry;
+    entry.fd = Fd(handle);
+    entry.events = events;
+    entry.revents = 0;
+    int ready;
+    do {
+        ready = ::poll(&entry, 1, timeLimit < 0 ? -1 : timeLimit);
+    } while (ready < 0 && errno == EINTR);
+    return ready;
+}
+
+bool SetBlocking(int fd, bool blocking) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0) {
+        return false;
+    }
+    return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
+
+ConnectResult ConnectError(int error) {
+    return error == ECONNREFUSED ? ConnectResult::kRefused : ConnectResult::kFailed;
 }
 
 }  // namespace
@@ -60,9 +87,35 @@ SocketHandle OpenSocket(int family, int socketType, int protocol) {
     return fd < 0 ? kInvalidSocket : fd;
 }
 
-bool ConnectSocket(SocketHandle handle, const SocketAddress& address) {
+ConnectResult ConnectSocket(SocketHandle handle, const SocketAddress& address, int timeLimit) {
+    // A non-blocking connect, waited for with poll, is the portable way to
+    // bound the wait; the socket is blocking again afterwards.
+    const int fd = Fd(handle);
+    if (!SetBlocking(fd, false)) {
+        return ConnectResult::kFailed;
+    }
     const sockaddr* peer = reinterpret_cast<const sockaddr*>(address.address.data());
-    return ::connect(Fd(handle), peer, static_cast<socklen_t>(address.address.size())) == 0;
+    ConnectResult result = ConnectResult::kConnected;
+    if (::connect(fd, peer, static_cast<socklen_t>(address.address.size())) != 0) {
+        if (errno != EINPROGRESS) {
+            result = ConnectError(errno);
+        } else {
+            const int ready = WaitFor(handle, POLLOUT, timeLimit);
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (ready == 0) {
+                result = ConnectResult::kTimedOut;
+            } else if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+                result = ConnectResult::kFailed;
+            } else if (error != 0) {
+                result = ConnectError(error);
+            }
+        }
+    }
+    if (!SetBlocking(fd, true)) {
+        return ConnectResult::kFailed;
+    }
+    return result;
 }
 
 void CloseSocket(SocketHandle handle) {
@@ -71,25 +124,43 @@ void CloseSocket(SocketHandle handle) {
     }
 }
 
-int SendBytes(SocketHandle handle, const void* data, int length) {
-    ssize_t sent;
-    do {
+int SendBytes(SocketHandle handle, const void* data, int length, int timeLimit) {
+    for (;;) {
+        const int ready = WaitFor(handle, POLLOUT, timeLimit);
+        if (ready <= 0) {
+            return ready == 0 ? kSocketTimedOut : kSocketError;
+        }
         // NOTE: Linux raises SIGPIPE on a connection the peer has closed;
-        // MSG_NOSIGNAL turns that into an EPIPE result instead.
-        sent = ::send(Fd(handle), data, static_cast<size_t>(length), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent < 0 ? -1 : static_cast<int>(sent);
+        // MSG_NOSIGNAL turns that into an EPIPE result instead. MSG_DONTWAIT
+        // sends only what fits now, so a peer that stops reading cannot hold
+        // the call beyond the time limit.
+        ssize_t sent;
+        do {
+            sent =
+                ::send(Fd(handle), data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+        if (sent >= 0) {
+            return static_cast<int>(sent);
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return kSocketError;
+        }
+    }
 }
 
-int ReceiveBytes(SocketHandle handle, void* buffer, int size) {
+int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit) {
+    const int ready = WaitFor(handle, POLLIN, timeLimit);
+    if (ready <= 0) {
+        return ready == 0 ? kSocketTimedOut : kSocketError;
+    }
     ssize_t got;
     do {
         got = ::recv(Fd(handle), buffer, static_cast<size_t>(size), 0);
     } while (got < 0 && errno == EINTR);
-    return got < 0 ? -1 : static_cast<int>(got);
+    return got < 0 ? kSocketError : static_cast<int>(got);
 }
 
-SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort) {
+SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
         return kInvalidSocket;
@@ -103,7 +174,7 @@ SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort) {
     local.sin_port = htons(port);
     socklen_t length = sizeof local;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(fd, SOMAXCONN) != 0 ||
+        ::listen(fd, backlog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         ::close(fd);
         return kInvalidSocket;
@@ -126,15 +197,7 @@ bool SetNoDelay(SocketHandle handle) {
 }
 
 bool WaitReadable(SocketHandle handle, int milliseconds) {
-    pollfd entry;
-    entry.fd = Fd(handle);
-    entry.events = POLLIN;
-    entry.revents = 0;
-    int ready;
-    do {
-        ready = ::poll(&entry, 1, milliseconds);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    return WaitFor(handle, POLLIN, milliseconds) > 0;
 }
 
 void ShutdownSending(SocketHandle handle) {

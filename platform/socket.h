@@ -34,21 +34,35 @@ void SocketsCleanup();
 bool ResolveStreamAddresses(const std::string& host, const std::string& port,
                             std::vector<SocketAddress>& out);
 
+// Time limits are in milliseconds; kNoTimeLimit waits as long as it takes.
+constexpr int kNoTimeLimit = -1;
+
 // Creates an unconnected socket; kInvalidSocket on failure.
 SocketHandle OpenSocket(int family, int socketType, int protocol);
-// Connects a blocking socket to the address; false when refused or failed.
-bool ConnectSocket(SocketHandle handle, const SocketAddress& address);
+
+enum class ConnectResult { kConnected, kRefused, kTimedOut, kFailed };
+// Connects the socket to the address, giving up after `timeLimit`.
+ConnectResult ConnectSocket(SocketHandle handle, const SocketAddress& address, int timeLimit);
 void CloseSocket(SocketHandle handle);
 
-// One send call. Never raises a signal when the peer has gone; returns the
-// bytes accepted or -1 on error.
-int SendBytes(SocketHandle handle, const void* data, int length);
-// One receive call: the byte count, 0 when the peer has closed, -1 on error.
-int ReceiveBytes(SocketHandle handle, void* buffer, int size);
+// Send and receive results beside byte counts.
+constexpr int kSocketError = -1;
+constexpr int kSocketTimedOut = -2;
+
+// One send: waits up to `timeLimit` for room, then sends what fits. Never
+// raises a signal when the peer has gone. Returns the bytes accepted (at
+// least one), kSocketError or kSocketTimedOut.
+int SendBytes(SocketHandle handle, const void* data, int length, int timeLimit);
+// One receive: waits up to `timeLimit` for data. Returns the byte count, 0
+// when the peer has closed, kSocketError or kSocketTimedOut.
+int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit);
 
 // Server side, for local test servers: a listening TCP socket on 127.0.0.1.
 // Port 0 lets the system pick one; `boundPort` receives the port in use.
-SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort);
+// A full `backlog` of connections that are never accepted makes further
+// connection attempts wait, which tests use for a server that never answers.
+constexpr int kDefaultBacklog = 128;
+SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog = kDefaultBacklog);
 // Waits for a connection; kInvalidSocket on failure.
 SocketHandle AcceptConnection(SocketHandle listener);
 // Sends each write as its own segment instead of coalescing small writes.

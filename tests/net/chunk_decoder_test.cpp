@@ -1,9 +1,9 @@
 // Chunked decoding: the all-or-nothing DecodeChunks on whole buffers, and the
 // incremental decoder fed in every possible split, one byte at a time and in
-// bulk, with zero bytes in the data.
+// bulk, with zero bytes in the data, checked against a plain recursive
+// decoder of the same rules.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,8 +39,8 @@ const DecodeCase kDecodeCases[] = {
     {"no hex digits reads as 0", "zz\r\nabc\r\n", false, "", true},
     {"empty buffer waits", "", true, "", false},
     {"no line break yet waits", "5", true, "", false},
-    {"negative size never fits", "-5\r\nhello\r\n", true, "", false},
-    {"saturated size waits", "fffffffffff\r\nabc", true, "", false},
+    {"negative size never decodes", "-5\r\nhello\r\n", true, "", false},
+    {"size beyond 64 bits never decodes", "10000000000000000\r\nabc", true, "", false},
     {"several chunks", "2\r\nab\r\n3\r\ncde\r\n1\r\nf\r\n", false, "abcdef", false},
     {"complete chunk then a partial one waits", "2\r\nab\r\n3\r\ncd", true, "", false},
     {"zero bytes are data", "4\r\n\0a\0b\r\n2\r\n\0\0\r\n0\r\n\r\n"s, false, "\0a\0b\0\0"s, true},
@@ -57,52 +57,135 @@ TEST(DecodeChunksTest, DecodesAllOrNothing) {
     }
 }
 
-TEST(ChunkSizeTest, ReadsLikeStrtolBase16Within32Bits) {
+TEST(ChunkSizeTest, ReadsLikeStrtolBase16AndRefusesWhatDoesNotFit) {
     const struct {
         std::string text;
-        int32_t value;
+        bool ok;
+        int64_t value;
     } kCases[] = {
-        {"1f", 31},
-        {"1F", 31},
-        {" \t+10", 16},
-        {"-a", -10},
-        {"0x1A", 26},
-        {"0X1a", 26},
-        {"0xg", 0},
-        {"", 0},
-        {"x", 0},
-        {"7fffffff", INT32_MAX},
-        {"80000000", INT32_MAX},
-        {"-80000000", INT32_MIN},
-        {"-ffffffffff", INT32_MIN},
-        {"\r\n5", 5},
-        {"4;ext", 4},
+        {"1f", true, 31},
+        {"1F", true, 31},
+        {" \t+10", true, 16},
+        {"0x1A", true, 26},
+        {"0X1a", true, 26},
+        {"0xg", true, 0},
+        {"", true, 0},
+        {"x", true, 0},
+        {"-0", true, 0},
+        {"\r\n5", true, 5},
+        {"4;ext", true, 4},
+        {"80000000", true, 0x80000000LL},
+        {"7fffffffffffffff", true, INT64_MAX},
+        {"000000000000000000001", true, 1},
+        {"8000000000000000", false, 0},
+        {"fffffffffffffffff", false, 0},
+        {"-a", false, 0},
     };
     for (const auto& c : kCases) {
-        EXPECT_EQ(ParseChunkSize(c.text.data(), c.text.size()), c.value) << c.text;
+        int64_t value = -1;
+        EXPECT_EQ(ParseChunkSize(c.text.data(), c.text.size(), value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
-// Feeds `text` in pieces of the given sizes (the last piece takes the rest)
-// and collects what is delivered.
-struct FeedResult {
-    std::string delivered;
-    bool lastChunkSeen = false;
-    bool pending = false;
+// What the decoder makes of a text: the data so far and where it stands.
+enum class EOutcome { kNeedMore, kAtChunkEnd, kDone, kMalformed };
+
+struct Decoded {
+    std::string data;
+    EOutcome outcome = EOutcome::kNeedMore;
+    bool operator==(const Decoded& other) const {
+        return data == other.data && outcome == other.outcome;
+    }
 };
 
-FeedResult FeedInPieces(const std::string& text, size_t pieceSize) {
+std::ostream& operator<<(std::ostream& out, const Decoded& d) {
+    return out << "{" << testing::PrintToString(d.data) << ", " << static_cast<int>(d.outcome)
+               << "}";
+}
+
+// The decoding rules applied directly to a whole text: recursive, slow and
+// plain enough to check by reading. Data of a chunk that has not fully
+// arrived counts as decoded, as far as it goes.
+EOutcome ReferenceDecode(const std::string& text, std::string& data) {
+    size_t lineBreak = text.find("\r\n");
+    if (lineBreak == 0) {
+        lineBreak = text.find("\r\n", 2);
+    }
+    const size_t lineLength = lineBreak == std::string::npos ? text.size() : lineBreak + 2;
+    if (lineLength > kMaxChunkSizeLine) {
+        return EOutcome::kMalformed;
+    }
+    if (lineBreak == std::string::npos) {
+        return EOutcome::kNeedMore;
+    }
+    int64_t size = 0;
+    if (!ParseChunkSize(text.data(), lineBreak, size)) {
+        return EOutcome::kMalformed;
+    }
+    if (size == 0) {
+        return EOutcome::kDone;
+    }
+    const std::string rest = text.substr(lineBreak + 2);
+    if (rest.size() < static_cast<uint64_t>(size)) {
+        data += rest;
+        return EOutcome::kNeedMore;
+    }
+    data += rest.substr(0, static_cast<size_t>(size));
+    std::string next = rest.substr(static_cast<size_t>(size));
+    if (next.compare(0, 2, "\r\n") == 0) {
+        next.erase(0, 2);
+    }
+    if (next.empty()) {
+        return EOutcome::kAtChunkEnd;
+    }
+    if (next == "\r") {
+        return EOutcome::kNeedMore;  // the byte after it decides
+    }
+    return ReferenceDecode(next, data);
+}
+
+Decoded Reference(const std::string& text) {
+    Decoded result;
+    result.outcome = ReferenceDecode(text, result.data);
+    return result;
+}
+
+// The incremental decoder fed `feeds` in order; one result per feed, with
+// everything delivered so far.
+std::vector<Decoded> Incremental(const std::vector<std::string>& feeds) {
     CChunkDecoder decoder;
-    FeedResult result;
-    for (size_t at = 0; at < text.size() && !result.lastChunkSeen; at += pieceSize) {
-        std::string out;
-        const size_t size = std::min(pieceSize, text.size() - at);
-        if (!decoder.Feed(text.data() + at, size, out, result.lastChunkSeen)) {
-            result.delivered += out;
+    std::vector<Decoded> results;
+    std::string delivered;
+    for (const std::string& feed : feeds) {
+        decoder.Feed(feed.data(), feed.size(), delivered);
+        Decoded now;
+        now.data = delivered;
+        now.outcome = decoder.Done()         ? EOutcome::kDone
+                      : decoder.Malformed()  ? EOutcome::kMalformed
+                      : decoder.AtChunkEnd() ? EOutcome::kAtChunkEnd
+                                             : EOutcome::kNeedMore;
+        results.push_back(now);
+    }
+    return results;
+}
+
+// After every feed, the decoder has delivered what the rules decode from
+// all text fed so far (for a finished body, up to its end).
+void ExpectAgreement(const std::vector<std::string>& feeds, const std::string& what) {
+    const std::vector<Decoded> actual = Incremental(feeds);
+    std::string prefix;
+    for (size_t i = 0; i < feeds.size(); ++i) {
+        prefix += feeds[i];
+        const Decoded expected = Reference(prefix);
+        ASSERT_EQ(actual[i], expected)
+            << what << ", feed " << i << " of " << testing::PrintToString(prefix);
+        if (expected.outcome == EOutcome::kDone || expected.outcome == EOutcome::kMalformed) {
+            return;  // nothing after this point is looked at
         }
     }
-    result.pending = decoder.HasPending();
-    return result;
 }
 
 TEST(ChunkDecoderTest, EverySplitDeliversTheSameBody) {
@@ -112,50 +195,58 @@ TEST(ChunkDecoderTest, EverySplitDeliversTheSameBody) {
                                 "\r\nB\r\n\n\r\n\r\r\r\n\r\n\r\n\r\n"s + "0\r\nTrailer: t\r\n\r\n";
     const std::string body = "\0\r\n"s + std::string(26, '\0') + "\n\r\n\r\r\r\n\r\n\r\n"s;
     for (size_t cut = 0; cut <= message.size(); ++cut) {
-        CChunkDecoder decoder;
-        std::string delivered, out;
-        bool last = false;
-        if (!decoder.Feed(message.data(), cut, out, last)) {
-            delivered += out;
-        }
-        if (!last && !decoder.Feed(message.data() + cut, message.size() - cut, out, last)) {
-            delivered += out;
-        }
-        EXPECT_EQ(delivered, body) << "cut at " << cut;
-        EXPECT_TRUE(last) << "cut at " << cut;
-        EXPECT_FALSE(decoder.HasPending()) << "cut at " << cut;
+        const std::vector<Decoded> results =
+            Incremental({message.substr(0, cut), message.substr(cut)});
+        EXPECT_EQ(results.back().data, body) << "cut at " << cut;
+        EXPECT_EQ(results.back().outcome, EOutcome::kDone) << "cut at " << cut;
+        ExpectAgreement({message.substr(0, cut), message.substr(cut)}, "cut");
     }
     for (size_t piece = 1; piece <= message.size(); ++piece) {
-        const FeedResult result = FeedInPieces(message, piece);
-        EXPECT_EQ(result.delivered, body) << "pieces of " << piece;
-        EXPECT_TRUE(result.lastChunkSeen) << "pieces of " << piece;
+        std::vector<std::string> feeds;
+        for (size_t at = 0; at < message.size(); at += piece) {
+            feeds.push_back(message.substr(at, piece));
+        }
+        EXPECT_EQ(Incremental(feeds).back().data, body) << "pieces of " << piece;
     }
 }
 
-TEST(ChunkDecoderTest, DeliversOnlyWhenEverythingHeldDecodes) {
+TEST(ChunkDecoderTest, DataIsDeliveredAsItArrives) {
     CChunkDecoder decoder;
-    std::string out = "untouched";
-    bool last = false;
-    // A complete chunk followed by half a size line: nothing yet.
-    EXPECT_TRUE(decoder.Feed("5\r\nhello\r\n1", 11, out, last));
-    EXPECT_EQ(out, "untouched");
-    EXPECT_EQ(decoder.PendingText(), "5\r\nhello\r\n1");
-    // The rest of that chunk: both are delivered together.
-    EXPECT_FALSE(decoder.Feed("\r\n!\r\n", 5, out, last));
-    EXPECT_EQ(out, "hello!");
-    EXPECT_FALSE(last);
-    EXPECT_FALSE(decoder.HasPending());
-    // A fresh start after a delivery: a line break left over from the
-    // previous chunk, then the end.
-    EXPECT_FALSE(decoder.Feed("0\r\n\r\n", 5, out, last));
-    EXPECT_EQ(out, "");
-    EXPECT_TRUE(last);
+    std::string out;
+    EXPECT_EQ(decoder.Feed("5\r\nhel", 6, out), 6u);
+    EXPECT_EQ(out, "hel");
+    EXPECT_FALSE(decoder.AtChunkEnd());
+    EXPECT_EQ(decoder.Feed("lo\r", 3, out), 3u);
+    EXPECT_EQ(out, "hello");
+    EXPECT_FALSE(decoder.AtChunkEnd()) << "a lone CR waits for the byte that decides";
+    decoder.Feed("\n", 1, out);
+    EXPECT_TRUE(decoder.AtChunkEnd());
+    // Whatever follows the last chunk's line is not body.
+    const std::string tail = "0\r\nX-Trailer: 1\r\n\r\nGARBAGE";
+    decoder.Feed(tail.data(), tail.size(), out);
+    EXPECT_TRUE(decoder.Done());
+    EXPECT_EQ(out, "hello");
 }
 
-TEST(ChunkDecoderTest, ManySmallChunksNeedNoRecursionAndNoRescanning) {
+TEST(ChunkDecoderTest, SizesThatDoNotFitAndEndlessSizeLinesAreMalformed) {
+    const std::string overflow = "1" + std::string(16, '0') + "\r\nabc";
+    const std::string endless(kMaxChunkSizeLine + 1, '1');
+    for (const std::string& text : {overflow, "-5\r\nhello"s, endless}) {
+        CChunkDecoder decoder;
+        std::string out;
+        decoder.Feed(text.data(), text.size(), out);
+        EXPECT_TRUE(decoder.Malformed()) << text.substr(0, 20);
+        EXPECT_EQ(out, "") << "no raw framing reaches the body";
+    }
+    // The longest size line allowed still decodes.
+    const std::string padded = std::string(kMaxChunkSizeLine - 3, '0') + "3\r\nabc";
+    ExpectAgreement({padded}, "longest size line");
+    EXPECT_EQ(Reference(padded).data, "abc");
+}
+
+TEST(ChunkDecoderTest, ManySmallChunksNeedNoRecursion) {
     // Two million one-byte chunks in one buffer would exhaust the stack with
-    // one call level per chunk; fed in network-sized pieces, a decoder that
-    // rescanned the held text each time would take minutes here.
+    // one call level per chunk.
     const size_t kChunks = 2'000'000;
     std::string message;
     message.reserve(kChunks * 6 + 5);
@@ -174,116 +265,10 @@ TEST(ChunkDecoderTest, ManySmallChunksNeedNoRecursionAndNoRescanning) {
     ASSERT_FALSE(CHTTPRequest::DecodeChunks(whole, last));
     EXPECT_TRUE(last);
     EXPECT_EQ(whole, body);
-
-    // 1023-byte pieces end inside a chunk until the very end (6 does not
-    // divide 1023), so everything is held and delivered at once.
-    const auto start = std::chrono::steady_clock::now();
-    const FeedResult result = FeedInPieces(message, 1023);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(result.delivered, body);
-    EXPECT_TRUE(result.lastChunkSeen);
-    EXPECT_LT(seconds, 20.0) << "decoding must stay linear in the body size";
-}
-
-// The decoding rules applied directly: the whole buffer decodes from the
-// start each time, recursively, all or nothing. Slow, and plain enough to
-// check by reading; the incremental decoder must deliver exactly what this
-// delivers for every way of cutting the same text into pieces.
-bool ReferenceDecode(std::string& buffer, bool& lastChunkSeen) {
-    size_t lineBreak = buffer.find("\r\n");
-    if (lineBreak == 0) {
-        lineBreak = buffer.find("\r\n", 2);
-    }
-    if (lineBreak == std::string::npos) {
-        return true;
-    }
-    const int32_t size = ParseChunkSize(buffer.data(), lineBreak);
-    if (size == 0) {
-        buffer.clear();
-        lastChunkSeen = true;
-        return false;
-    }
-    const size_t dataStart = lineBreak + 2;
-    if (size < 0 || buffer.size() - dataStart < static_cast<size_t>(size)) {
-        return true;
-    }
-    std::string data = buffer.substr(dataStart, static_cast<size_t>(size));
-    std::string rest = buffer.substr(dataStart + static_cast<size_t>(size));
-    if (rest.compare(0, 2, "\r\n") == 0) {
-        rest.erase(0, 2);
-    }
-    if (!rest.empty()) {
-        if (ReferenceDecode(rest, lastChunkSeen)) {
-            return true;
-        }
-        data += rest;
-    }
-    buffer = data;
-    return false;
-}
-
-struct Delivery {
-    std::vector<std::string> pieces;  // what each feed delivered, "" when nothing
-    bool lastChunkSeen = false;
-    std::string pending;  // left undecoded at the end
-};
-
-Delivery ReferenceDeliveries(const std::vector<std::string>& feeds) {
-    Delivery result;
-    std::string pending;
-    for (const std::string& feed : feeds) {
-        if (result.lastChunkSeen) {
-            break;
-        }
-        std::string text = pending + feed;
-        if (ReferenceDecode(text, result.lastChunkSeen)) {
-            pending = text;
-            result.pieces.push_back("");
-        } else {
-            pending.clear();
-            result.pieces.push_back(text);
-        }
-    }
-    result.pending = pending;
-    return result;
-}
-
-Delivery DecoderDeliveries(const std::vector<std::string>& feeds) {
-    Delivery result;
-    CChunkDecoder decoder;
-    for (const std::string& feed : feeds) {
-        if (result.lastChunkSeen) {
-            break;
-        }
-        std::string out;
-        result.pieces.push_back(
-            decoder.Feed(feed.data(), feed.size(), out, result.lastChunkSeen) ? "" : out);
-    }
-    result.pending = decoder.PendingText();
-    return result;
-}
-
-// The line break after a chunk's data arriving apart from the data: the
-// chunk is delivered as soon as the line feed is there, and a blank line
-// after it is read as part of the next size line, not as the end.
-TEST(ChunkDecoderTest, LineBreakAfterTheDataInALaterPiece) {
-    CChunkDecoder decoder;
-    std::string out;
-    bool last = false;
-    EXPECT_TRUE(decoder.Feed("5\r\nhello\r", 9, out, last));
-    EXPECT_FALSE(decoder.Feed("\n", 1, out, last));
-    EXPECT_EQ(out, "hello");
-    EXPECT_FALSE(last);
-
-    const std::vector<std::string> feeds = {"5\r\nhello\r", "\n\r\n3\r\nabc\r\n0\r\n\r\n"};
-    const Delivery delivered = DecoderDeliveries(feeds);
-    EXPECT_EQ(delivered.pieces, (std::vector<std::string>{"", "helloabc"}));
-    EXPECT_TRUE(delivered.lastChunkSeen);
 }
 
 // Random texts, well-formed, cut off and malformed, fed in random pieces:
-// every feed delivers what the rules deliver for the same pieces.
+// after every feed the decoder has delivered what the rules decode.
 TEST(ChunkDecoderTest, AgreesWithTheRulesForRandomTextsAndPieces) {
     std::mt19937 rng(4401);
     const char* const tokens[] = {"0",    "1", "2", "3", "5", "a",  "F",   "\r",   "\n",
@@ -318,11 +303,10 @@ TEST(ChunkDecoderTest, AgreesWithTheRulesForRandomTextsAndPieces) {
             feeds.push_back(text.substr(at, length));
             at += length;
         }
-        const Delivery expected = ReferenceDeliveries(feeds);
-        const Delivery actual = DecoderDeliveries(feeds);
-        ASSERT_EQ(actual.pieces, expected.pieces) << "round " << round;
-        ASSERT_EQ(actual.lastChunkSeen, expected.lastChunkSeen) << "round " << round;
-        ASSERT_EQ(actual.pending, expected.pending) << "round " << round;
+        ExpectAgreement(feeds, "round " + std::to_string(round));
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 

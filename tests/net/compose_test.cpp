@@ -77,14 +77,23 @@ const ComposeCase kComposeCases[] = {
      {{"User-Agent", "X/1"}},
      "",
      "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: X/1\r\n\r\n"},
-    {"lower-case user-agent does not",
+    {"so does a user-agent in any letter case",
      "",
      "",
      "",
      {},
      {{"user-agent", "x/2"}},
      "",
-     "GET /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nuser-agent: x/2\r\n\r\n"},
+     "GET /p HTTP/1.1\r\nHost: h\r\nuser-agent: x/2\r\n\r\n"},
+    {"a content-type in any letter case replaces the default",
+     "",
+     "",
+     "",
+     {},
+     {{"CONTENT-TYPE", "text/plain"}},
+     "b",
+     "POST /p HTTP/1.1\r\nHost: h\r\nUser-Agent: Gloam\r\nCONTENT-TYPE: text/plain\r\n"
+     "Content-Length: 1\r\n\r\nb"},
     {"own Content-Type among the headers",
      "",
      "",
@@ -153,7 +162,10 @@ TEST(ComposeRequestTest, WritesTheExactRequestText) {
         CHTTPRequest request;
         request.method = c.method;
         request.SetCredentials(c.user, c.password);
-        request.cookies = c.cookies;
+        // Outside an exchange the cookies of the default origin are written.
+        for (const auto& cookie : c.cookies) {
+            request.cookies.Store(OriginKey(CUrlParts()), cookie.first + "=" + cookie.second, 0);
+        }
         for (const auto& header : c.headers) {
             request.SetHeader(header.first, header.second);
         }
@@ -212,6 +224,9 @@ TEST(SplitUrlTest, SplitsHostPortAndPath) {
         {"http://127.0.0.1:8080/api/", "127.0.0.1", 8080, "/api/"},
         {"http://h:80", "h", 80, "/"},
         {"http://h:65535/", "h", 65535, "/"},
+        {"HTTP://h/", "h", 80, "/"},
+        {"http://h?q", "h", 80, "/?q"},
+        {"localhost:8080/x", "localhost", 8080, "/x"},
     };
     for (const auto& c : kCases) {
         CUrlParts parts;
@@ -220,11 +235,11 @@ TEST(SplitUrlTest, SplitsHostPortAndPath) {
         EXPECT_EQ(parts.port, c.port) << c.url;
         EXPECT_EQ(parts.path, c.path) << c.url;
     }
-    // Ports that are not a number from 1 to 65535, and other schemes (only
-    // "http://" is removed, case-sensitively, so "https:" stays a host text
-    // with an empty port).
-    for (const char* bad : {"http://h:/", "http://h:0/", "http://h:65536/", "http://h:8x/",
-                            "http://h:123456/", "https://h/", "HTTP://h/"}) {
+    // Ports that are not a number from 1 to 65535, other schemes, and user
+    // information (which would otherwise be sent as part of the host).
+    for (const char* bad :
+         {"http://h:/", "http://h:0/", "http://h:65536/", "http://h:8x/", "http://h:123456/",
+          "https://h/", "ftp://h/", "http://u:p@h/", "http://u@h/"}) {
         CUrlParts parts;
         EXPECT_FALSE(SplitUrl(bad, parts)) << bad;
     }
@@ -246,18 +261,39 @@ TEST(ResolveLocationTest, ResolvesAgainstTheCurrentHostAndPort) {
         const char* url;
     } kCases[] = {
         {"http://other/x", "http://other/x"},
-        {"http://other:90", "http://other:90"},
+        {"HTTP://other:90", "HTTP://other:90"},
         {"//other/x", "http://other/x"},
         {"/x?y=http://z", "http://h:81/x?y=http://z"},
         {"c", "http://h:81/a/c"},
         {"c/d?e", "http://h:81/a/c/d?e"},
         {"?r=2", "http://h:81/a/b?r=2"},
+        // A scheme counts only at the very start.
+        {"login?next=http://evil/", "http://h:81/a/login?next=http://evil/"},
+        {"/a b#frag ment", "http://h:81/a%20b"},
+        {"/caf\xc3\xa9", "http://h:81/caf%C3%A9"},
+        {"#top", "http://h:81/a/"},
     };
     for (const auto& c : kCases) {
-        EXPECT_EQ(ResolveLocation(current, c.location), c.url) << c.location;
+        std::string target, reason;
+        EXPECT_TRUE(ResolveLocation(current, c.location, target, reason)) << c.location;
+        EXPECT_EQ(target, c.url) << c.location;
     }
     ASSERT_TRUE(SplitUrl("http://h/", current));
-    EXPECT_EQ(ResolveLocation(current, "/x"), "http://h/x") << "port 80 is not written";
+    std::string target, reason;
+    ASSERT_TRUE(ResolveLocation(current, "/x", target, reason));
+    EXPECT_EQ(target, "http://h/x") << "port 80 is not written";
+}
+
+TEST(ResolveLocationTest, RefusesWhatCannotBeFollowed) {
+    CUrlParts current;
+    ASSERT_TRUE(SplitUrl("http://h/a", current));
+    for (const char* location :
+         {"/x\r\nX-Injected: 1", "/x\ny", "/x\ry", "/x\ty", "/\x7f", "https://h/", "ftp://h/x",
+          "javascript:alert(1)", "http://user:pw@h/", "//user@h/", "http://h:0/"}) {
+        std::string target = "untouched", reason;
+        EXPECT_FALSE(ResolveLocation(current, location, target, reason)) << location;
+        EXPECT_FALSE(reason.empty()) << location;
+    }
 }
 
 TEST(ResolveLocationTest, SameOriginIgnoresHostCaseButNotThePort) {
@@ -295,6 +331,10 @@ TEST(LogMaskTest, HidesTheKeyParameterInQueriesAndFormBodies) {
         {"http://h/api/x?key=K1&data=%7b%7d&hash=ab", "http://h/api/x?key=***&data=%7b%7d&hash=ab"},
         {"http://h/api/x?data=a&key=K1", "http://h/api/x?data=a&key=***"},
         {"http://h/api/x?monkey=1&key", "http://h/api/x?monkey=1&key"},
+        {"http://user:secret@h/x", "http://user:***@h/x"},
+        {"http://user:se:cr@et@h:81?key=K", "http://user:***@h:81?key=***"},
+        {"http://user@h/x", "http://user@h/x"},
+        {"http://h/x?a=b@c:d", "http://h/x?a=b@c:d"},
     };
     for (const auto& c : urls) {
         EXPECT_EQ(MaskUrlForLog(c.text), c.masked) << c.text;

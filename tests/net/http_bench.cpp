@@ -89,7 +89,8 @@ class CBulkServer {
             std::string request;
             char buffer[4096];
             while (request.find("\r\n\r\n") == std::string::npos) {
-                const int count = platform::ReceiveBytes(connection, buffer, sizeof buffer);
+                const int count = platform::ReceiveBytes(connection, buffer, sizeof buffer,
+                                                         platform::kNoTimeLimit);
                 if (count <= 0) {
                     break;
                 }
@@ -105,7 +106,8 @@ class CBulkServer {
                         const int n =
                             platform::SendBytes(connection, response.second.data() + sent,
                                                 static_cast<int>(std::min<size_t>(
-                                                    response.second.size() - sent, 1 << 20)));
+                                                    response.second.size() - sent, 1 << 20)),
+                                                platform::kNoTimeLimit);
                         if (n <= 0) {
                             break;
                         }

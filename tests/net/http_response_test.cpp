@@ -23,8 +23,8 @@ struct FramingCase {
     bool closeAfter;                        // the body ends with the connection
     int32_t status;
     std::string body;
-    int32_t contentLength;
-    int32_t received;  // kNotChecked where it depends on the split
+    int64_t contentLength;
+    int64_t received;  // kNotChecked where it depends on the split
 };
 
 const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -110,13 +110,106 @@ const FramingCase kFramingCases[] = {
      3,
      3},
     {"empty body by length",
-     "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n",
+     "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+     {},
+     false,
+     200,
+     "",
+     0,
+     0},
+    // Bytes past the framed end are never body, however the packets fall.
+    {"bytes after a content-length body",
+     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA",
+     {{38}, {41}},
+     false,
+     200,
+     "hello",
+     5,
+     5},
+    {"bytes after an empty content-length body",
+     "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nGARBAGE",
+     {{38}},
+     false,
+     200,
+     "",
+     0,
+     0},
+    {"bytes after the last chunk",
+     kChunkedHead + "2\r\nok\r\n0\r\n\r\nHTTP/1.1 200 OK\r\n",
+     {{kChunkedBody + 9}},
+     false,
+     200,
+     "ok",
+     -1,
+     kNotChecked},
+    {"chunked wins over content-length",
+     "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+     "5\r\nhello\r\n0\r\n\r\n",
+     {},
+     false,
+     200,
+     "hello",
+     -1,
+     kNotChecked},
+    {"a coding list ending in chunked",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: identity, CHUNKED\r\n"
+     "\r\n2\r\nok\r\n0\r\n\r\n",
+     {},
+     false,
+     200,
+     "ok",
+     -1,
+     kNotChecked},
+    {"a coding list not ending in chunked reads until close",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\nContent-Length: 1\r\n\r\n"
+     "2\r\nok\r\n0\r\n\r\n",
+     {},
+     true,
+     200,
+     "2\r\nok\r\n0\r\n\r\n",
+     -1,
+     12},
+    {"repeated equal content-lengths",
+     "HTTP/1.1 200 OK\r\nContent-Length: 2, 2\r\nContent-Length: 2\r\n\r\nok",
+     {},
+     false,
+     200,
+     "ok",
+     2,
+     2},
+    {"interim answers before the final one",
+     "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </s>\r\n\r\n"
+     "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+     {{25}, {27}, {80}},
+     false,
+     200,
+     "ok",
+     2,
+     2},
+    {"204 has no body whatever the headers say",
+     "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n",
      {},
      false,
      204,
      "",
      0,
      0},
+    {"304 has no body whatever the headers say",
+     "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
+     {},
+     false,
+     304,
+     "",
+     0,
+     0},
+    {"status line without a reason phrase",
+     "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok",
+     {},
+     false,
+     200,
+     "ok",
+     2,
+     2},
 };
 
 void RunFramingCase(const FramingCase& c, const std::vector<std::string>& packets,
@@ -136,6 +229,7 @@ void RunFramingCase(const FramingCase& c, const std::vector<std::string>& packet
             EXPECT_EQ(request.received, c.received);
         }
         EXPECT_TRUE(request.finished);
+        EXPECT_EQ(request.failure, EHttpFailure::kNone);
     }
     server.Wait();
     if (!c.closeAfter) {
@@ -167,21 +261,21 @@ TEST(HttpResponseTest, CountsChunkFramingInReceived) {
     CHTTPRequest request;
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     EXPECT_EQ(request.BodyText(), "hello");
-    EXPECT_EQ(request.received, static_cast<int32_t>(body.size()));
+    EXPECT_EQ(request.received, static_cast<int64_t>(body.size()));
     EXPECT_TRUE(request.chunked);
 }
 
 TEST(HttpResponseTest, StoresHeaderNamesInLowerCaseAndKeepsValues) {
     CScript script;
     script.packets = {
-        "HTTP/1.1 200 OK\r\nX-Mixed-Case: VaLuE\r\nEmpty:\r\nSpaced :  a  b \r\n"
+        "HTTP/1.1 200 OK\r\nX-Mixed-Case: VaLuE\r\nEmpty:\r\nSpaced:  a  b \r\n"
         "Content-Length: 0\r\n\r\n"};
     CScriptedServer server({script});
     CHTTPRequest request;
     request.SetHeader("Accept", "text/plain");
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     const std::map<std::string, std::string> expected = {
-        {"x-mixed-case", "VaLuE"}, {"empty", ""}, {"spaced ", "a  b"}, {"content-length", "0"}};
+        {"x-mixed-case", "VaLuE"}, {"empty", ""}, {"spaced", "a  b"}, {"content-length", "0"}};
     EXPECT_EQ(request.headers, expected) << "the request's own headers are gone";
 }
 
@@ -199,6 +293,21 @@ const InvalidCase kInvalidCases[] = {
     {"header block over 64 KiB",
      "HTTP/1.1 200 OK\r\nX-Big: " + std::string(kMaxHeaderBlock, 'a') + "\r\n\r\nbody"},
     {"header block that never ends", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(100000, 'a')},
+    {"a status of two digits", "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n"},
+    {"a status of four digits", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n"},
+    {"a status with a letter", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n"},
+    {"white space before the colon", "HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\nhello"},
+    {"a header line without a colon", "HTTP/1.1 200 OK\r\nContent-Length 5\r\n\r\nhello"},
+    {"a folded header line",
+     "HTTP/1.1 200 OK\r\nX-A: 1\r\n Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello"},
+    {"a negative content-length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nhello"},
+    {"a content-length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello"},
+    {"an empty content-length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nhello"},
+    {"content-lengths that differ",
+     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 3\r\n\r\nhello"},
+    {"a content-length list that differs", "HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nhello"},
+    {"a content-length beyond 64 bits",
+     "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"},
 };
 
 TEST(HttpResponseTest, RejectsInvalidHeaderBlocks) {
@@ -213,6 +322,7 @@ TEST(HttpResponseTest, RejectsInvalidHeaderBlocks) {
             log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
             EXPECT_EQ(request.status, 0);
             EXPECT_FALSE(request.finished);
+            EXPECT_EQ(request.failure, EHttpFailure::kMalformedResponse);
             EXPECT_EQ(request.BodyText(), "");
         }
         EXPECT_NE(log.err.find("Invalid response from server!\n"), std::string::npos);
@@ -235,33 +345,86 @@ TEST(HttpResponseTest, AcceptsAHeaderBlockOfExactly64KiB) {
     EXPECT_EQ(request.BodyText(), "ok");
 }
 
-TEST(HttpResponseTest, ConnectionClosedBeforeTheHeadersEndsWithNothing) {
-    CScript script;
-    script.packets = {"HTTP/1.1 200 OK\r\nContent-Le"};
-    script.closeAfter = true;
-    CScriptedServer server({script});
-    CHTTPRequest request;
-    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
-    EXPECT_EQ(request.status, 0);
-    EXPECT_TRUE(request.finished);
-    EXPECT_EQ(request.BodyText(), "");
+struct CutCase {
+    const char* name;
+    std::vector<std::string> packets;
+    bool reset;  // else the server closes in order
+    int32_t status;
+    std::string body;  // exactly the data that arrived, never framing
+    EHttpFailure failure;
+    const char* note;  // a diagnostic line on standard output, or ""
+};
+
+// A body that ends before its framing says is reported as cut off, with the
+// status as read; the data that did arrive is delivered, nothing else.
+const CutCase kCutCases[] = {
+    {"closed inside the head",
+     {"HTTP/1.1 200 OK\r\nContent-Le"},
+     false,
+     0,
+     "",
+     EHttpFailure::kConnectionLost,
+     ""},
+    {"closed inside a content-length body",
+     {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", std::string(40, 'x')},
+     false,
+     200,
+     std::string(40, 'x'),
+     EHttpFailure::kConnectionLost,
+     ""},
+    {"closed before the last chunk",
+     {kChunkedHead + "5\r\nhello\r\n3\r\nab"},
+     false,
+     200,
+     "helloab",
+     EHttpFailure::kConnectionLost,
+     "umm, wat?\n"},
+    {"closed after a chunk's data",
+     {kChunkedHead + "5\r\nhello\r\n"},
+     false,
+     200,
+     "hello",
+     EHttpFailure::kConnectionLost,
+     "umm, wat?\n"},
+    {"a chunk size that does not fit",
+     {kChunkedHead + "5\r\nhello\r\n10000000000000000\r\nabc"},
+     false,
+     200,
+     "hello",
+     EHttpFailure::kMalformedResponse,
+     ""},
+    {"a negative chunk size",
+     {kChunkedHead + "2\r\nok\r\n-1\r\nabc"},
+     false,
+     200,
+     "ok",
+     EHttpFailure::kMalformedResponse,
+     ""},
+};
+
+TEST(HttpResponseTest, ReportsACutBodyAsCut) {
+    for (const CutCase& c : kCutCases) {
+        SCOPED_TRACE(c.name);
+        CScript script;
+        script.packets = c.packets;
+        script.closeAfter = !c.reset;
+        script.resetAfter = c.reset;
+        CScriptedServer server({script});
+        CHTTPRequest request;
+        const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+        EXPECT_EQ(request.status, c.status);
+        EXPECT_FALSE(request.finished);
+        EXPECT_EQ(request.failure, c.failure);
+        EXPECT_EQ(request.BodyText(), c.body);
+        EXPECT_EQ(log.out, c.note);
+        EXPECT_NE(log.err.find(std::string("Failed: ") + DescribeFailure(c.failure)),
+                  std::string::npos);
+        EXPECT_EQ(request.ReadPiece(), -1) << "nothing more to read from a failed exchange";
+        server.Wait();
+    }
 }
 
-TEST(HttpResponseTest, PeerClosingMidBodyEndsTheBody) {
-    CScript script;
-    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", std::string(40, 'x')};
-    script.closeAfter = true;
-    CScriptedServer server({script});
-    CHTTPRequest request;
-    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
-    EXPECT_EQ(request.status, 200);
-    EXPECT_TRUE(request.finished);
-    EXPECT_EQ(request.BodyText(), std::string(40, 'x'));
-    EXPECT_EQ(request.received, 40);
-    EXPECT_EQ(request.contentLength, 100);
-}
-
-TEST(HttpResponseTest, ReceiveErrorMidBodyEndsTheBody) {
+TEST(HttpResponseTest, ReceiveErrorMidBodyIsACut) {
     CScript script;
     script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", std::string(40, 'x')};
     script.resetAfter = true;
@@ -269,23 +432,41 @@ TEST(HttpResponseTest, ReceiveErrorMidBodyEndsTheBody) {
     CHTTPRequest request;
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     EXPECT_EQ(request.status, 200);
-    EXPECT_TRUE(request.finished);
+    EXPECT_FALSE(request.finished);
+    EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost);
     // A reset may discard bytes not yet read; what arrived is all delivered.
     EXPECT_EQ(request.BodyText(), std::string(static_cast<size_t>(request.received), 'x'));
     EXPECT_LE(request.received, 40);
+    EXPECT_EQ(request.contentLength, 100);
 }
 
-TEST(HttpResponseTest, ChunkedBodyCutOffHandsOverTheUndecodedRest) {
-    const std::string rest = "5\r\nhello\r\n3\r\nab";
+TEST(HttpResponseTest, TheAnswerToHeadHasNoBody) {
     CScript script;
-    script.packets = {kChunkedHead + rest};
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n"};
+    CScriptedServer server({script});
+    {
+        CHTTPRequest request;
+        request.method = "head";
+        CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+        EXPECT_EQ(request.status, 200);
+        EXPECT_TRUE(request.finished);
+        EXPECT_EQ(request.headers["content-length"], "5000");
+    }
+    server.Wait();
+    EXPECT_EQ(server.ClientClosed(), std::vector<bool>{true}) << "nothing was waited for";
+}
+
+TEST(HttpResponseTest, ALengthBeyond32BitsIsKeptWhole) {
+    CScript script;
+    script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 3221225472\r\n\r\nabc"};
     script.closeAfter = true;
     CScriptedServer server({script});
     CHTTPRequest request;
-    const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
-    EXPECT_EQ(log.out, "umm, wat?\n");
-    EXPECT_EQ(request.BodyText(), rest);
-    EXPECT_TRUE(request.finished);
+    CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+    EXPECT_EQ(request.contentLength, 3221225472LL);
+    EXPECT_EQ(request.BodyText(), "abc");
+    EXPECT_FALSE(request.finished) << "3 bytes of 3 GiB is a cut body, not a complete one";
+    EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost);
 }
 
 TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
@@ -296,22 +477,22 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     ASSERT_EQ(request.status, 200);
 
-    uint16_t closedPort = 0;
-    platform::CloseSocket(platform::ListenLoopback(0, closedPort));
-    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     const CCaptured log = CaptureDiagnostics([&] { request.Execute(url, "data"); });
-    EXPECT_EQ(log.err, "Loading: " + url + "\n");
+    EXPECT_EQ(log.err, "Loading: " + url + "\nFailed: connection refused\n");
+    EXPECT_EQ(request.failure, EHttpFailure::kConnectionRefused);
     EXPECT_EQ(log.out, "");
     EXPECT_EQ(request.status, 200);
     EXPECT_EQ(request.BodyText(), "ok");
     EXPECT_TRUE(request.finished);
     EXPECT_EQ(request.headers.count("content-length"), 1u);
 
-    // A URL whose port is not a number (another scheme left "https:" in the
-    // host text) goes nowhere either.
+    // A URL of another scheme or whose port is not a number goes nowhere
+    // either.
     for (const std::string bad : {"https://127.0.0.1/", "http://127.0.0.1:http/"}) {
         const CCaptured badLog = CaptureDiagnostics([&] { request.Execute(bad, ""); });
-        EXPECT_EQ(badLog.err, "Loading: " + bad + "\n");
+        EXPECT_EQ(badLog.err, "Loading: " + bad + "\nFailed: the URL is not understood\n");
+        EXPECT_EQ(request.failure, EHttpFailure::kBadUrl);
         EXPECT_EQ(request.status, 200);
     }
     request.client.Close();
@@ -385,8 +566,11 @@ TEST(HttpResponseTest, KeepsCookiesAndSendsThemBackMasked) {
     CScriptedServer server({first, second});
     CHTTPRequest request;
     const CCaptured log1 = CaptureDiagnostics([&] { request.Execute(server.Url("/1"), ""); });
-    const std::map<std::string, std::string> jar = {{"a", "1"}, {"b", "2"}, {"sid", "s3cr3t"}};
-    EXPECT_EQ(request.cookies, jar) << "a value ends at its first semicolon";
+    CUrlParts parts;
+    ASSERT_TRUE(SplitUrl(server.Url(), parts));
+    const std::string origin = OriginKey(parts);
+    EXPECT_EQ(request.cookies.HeaderValue(origin), "a=1; b=2; sid=s3cr3t; ")
+        << "a value ends at its first semicolon";
     EXPECT_EQ(request.headers["set-cookie"], "sid=s3cr3t; path=/") << "the last one is kept";
     EXPECT_NE(log1.err.find("\nsid=***; path=/\n"), std::string::npos) << log1.err;
     EXPECT_NE(log1.err.find("set-cookie: sid=***; path=/"), std::string::npos);

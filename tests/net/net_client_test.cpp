@@ -17,14 +17,6 @@ platform::SocketAddress LoopbackAddress(uint16_t port) {
     return resolved.empty() ? platform::SocketAddress() : resolved[0];
 }
 
-// A port on which nothing listens: bound once by the system, then released.
-uint16_t ClosedPort() {
-    uint16_t port = 0;
-    const platform::SocketHandle probe = platform::ListenLoopback(0, port);
-    platform::CloseSocket(probe);
-    return port;
-}
-
 CScript Hold() {
     CScript script;
     script.readRequest = false;
@@ -104,6 +96,7 @@ TEST_F(NetClientTest, RefusedConnectionFailsAndCachesNothing) {
     CNetClient client;
     EXPECT_FALSE(client.Connect("127.0.0.1", ClosedPort()));
     EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.failure, EHttpFailure::kConnectionRefused);
     EXPECT_TRUE(addressCache.empty());
 }
 

@@ -114,7 +114,10 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
         CaptureDiagnostics([&] { request.Execute(first.Url("/here"), ""); });
         EXPECT_EQ(request.status, 200);
         EXPECT_EQ(request.BodyText(), "done");
-        EXPECT_EQ(request.cookies["sid"], "42");
+        CUrlParts firstParts;
+        ASSERT_TRUE(SplitUrl(first.Url(), firstParts));
+        ASSERT_NE(request.cookies.Find(OriginKey(firstParts), "sid"), nullptr);
+        EXPECT_EQ(*request.cookies.Find(OriginKey(firstParts), "sid"), "42");
     }
     first.Wait();
     other.Wait();
@@ -129,7 +132,9 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
     {
         CHTTPRequest request;
         request.SetCredentials("u", "p");
-        request.cookies["sid"] = "42";
+        CUrlParts sameParts;
+        ASSERT_TRUE(SplitUrl(same.Url(), sameParts));
+        request.cookies.Store(OriginKey(sameParts), "sid=42", 0);
         CaptureDiagnostics([&] { request.Execute(same.Url("/m"), ""); });
         EXPECT_EQ(request.status, 200);
     }
@@ -194,6 +199,20 @@ TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
         {"no location", "HTTP/1.1 307 Moved\r\nContent-Length: 2\r\n\r\nno", false, 307, "no", ""},
         {"empty location", "HTTP/1.1 303 Moved\r\nLocation: \r\nContent-Length: 2\r\n\r\nno", false,
          303, "no", ""},
+        {"control bytes in the location",
+         "HTTP/1.1 301 Moved\r\nLocation: /x\rX-Injected: 1\r\nContent-Length: 2\r\n\r\nno", false,
+         301, "no", ""},
+        {"a scheme the client does not speak",
+         "HTTP/1.1 301 Moved\r\nLocation: https://127.0.0.1/\r\nContent-Length: 2\r\n\r\nno", false,
+         301, "no", ""},
+        {"user information in the location",
+         "HTTP/1.1 307 Moved\r\nLocation: http://u:p@127.0.0.1:${PORT}/\r\nContent-Length: "
+         "2\r\n\r\nno",
+         false, 307, "no", ""},
+        {"a target that refuses the connection",
+         "HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:" + std::to_string(ClosedPort()) +
+             "/\r\nContent-Length: 9\r\n\r\nstay here",
+         false, 301, "stay here", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -203,8 +222,41 @@ TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
         EXPECT_EQ(request.status, c.status);
         EXPECT_EQ(request.BodyText(), c.body);
         EXPECT_TRUE(request.finished);
+        EXPECT_EQ(request.failure, EHttpFailure::kNone);
         EXPECT_EQ(log.out, c.out);
         EXPECT_EQ(server.Connections(), 1u);
+    }
+}
+
+// A → B → A, where B is the same server under another host name (another
+// origin): the cookie B sets stays B's, and A gets back only its own, in
+// this exchange and in later ones on the same object.
+TEST(RedirectTest, CookiesStayWithTheOriginThatSetThem) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+    CScriptedServer server(
+        {Answer({"HTTP/1.1 301 Moved\r\nSet-Cookie: sid=from-a\r\n"
+                 "Location: http://localhost:${PORT}/b\r\nContent-Length: 0\r\n\r\n"}),
+         Answer({"HTTP/1.1 301 Moved\r\nSet-Cookie: sid=from-b\r\n"
+                 "Location: http://127.0.0.1:${PORT}/back\r\nContent-Length: 0\r\n\r\n"}),
+         Answer({ok}), Answer({ok})});
+    CHTTPRequest request;
+    request.SetCredentials("u", "p");
+    CaptureDiagnostics([&] {
+        request.Execute(server.Url("/a"), "");
+        request.ClearHeaders();
+        request.Execute(server.Url("/later"), "");
+    });
+    EXPECT_EQ(request.status, 200);
+    request.client.Close();
+    server.Wait();
+    const std::vector<std::string> sent = server.Requests();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[1].find("Cookie"), std::string::npos) << "B has no cookie of its own yet";
+    EXPECT_EQ(sent[1].find("Authorization"), std::string::npos);
+    for (size_t i : {2, 3}) {
+        EXPECT_NE(sent[i].find("\r\nCookie: sid=from-a; \r\n"), std::string::npos) << sent[i];
+        EXPECT_EQ(sent[i].find("from-b"), std::string::npos) << sent[i];
+        EXPECT_NE(sent[i].find("Authorization: Basic"), std::string::npos) << sent[i];
     }
 }
 

@@ -11,6 +11,19 @@ constexpr int kSliceMs = 20;  // how often waits look at the stop flag
 constexpr size_t kMaxRequest = 1 << 20;
 constexpr int kResetPauseMs = 100;
 
+// Writes the whole packet; a client that stopped reading ends it early.
+void SendAll(platform::SocketHandle connection, const std::string& packet) {
+    size_t sent = 0;
+    while (sent < packet.size()) {
+        const int count = platform::SendBytes(connection, packet.data() + sent,
+                                              static_cast<int>(packet.size() - sent), 5000);
+        if (count <= 0) {
+            return;
+        }
+        sent += static_cast<size_t>(count);
+    }
+}
+
 size_t RequestContentLength(const std::string& head) {
     const std::string lower = CStringUtil::ToLower(head);
     const size_t at = lower.find("\r\ncontent-length:");
@@ -39,6 +52,12 @@ std::vector<std::string> EveryByte(const std::string& text) {
         packets.push_back(std::string(1, c));
     }
     return packets;
+}
+
+uint16_t ClosedPort() {
+    uint16_t port = 0;
+    platform::CloseSocket(platform::ListenLoopback(0, port));
+    return port;
 }
 
 CScriptedServer::CScriptedServer(std::vector<CScript> scripts) : scripts(std::move(scripts)) {
@@ -99,7 +118,8 @@ std::string CScriptedServer::ReadRequest(platform::SocketHandle connection) {
         if (!WaitFor(connection, kHoldMs)) {
             break;
         }
-        const int count = platform::ReceiveBytes(connection, buffer, sizeof buffer);
+        const int count =
+            platform::ReceiveBytes(connection, buffer, sizeof buffer, platform::kNoTimeLimit);
         if (count <= 0) {
             break;
         }
@@ -134,7 +154,7 @@ void CScriptedServer::Run() {
             }
             std::string packet = script.packets[i];
             CStringUtil::ReplaceAll(packet, kPortPlaceholder, std::to_string(port));
-            platform::SendBytes(connection, packet.data(), static_cast<int>(packet.size()));
+            SendAll(connection, packet);
         }
         if (script.resetAfter) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kResetPauseMs));
@@ -147,7 +167,8 @@ void CScriptedServer::Run() {
             bool closed = false;
             char drain[4096];
             while (WaitFor(connection, kHoldMs)) {
-                if (platform::ReceiveBytes(connection, drain, sizeof drain) <= 0) {
+                if (platform::ReceiveBytes(connection, drain, sizeof drain,
+                                           platform::kNoTimeLimit) <= 0) {
                     closed = true;
                     break;
                 }

@@ -34,6 +34,8 @@ struct CScript {
 std::vector<std::string> SplitAt(const std::string& text, const std::vector<size_t>& cuts);
 // One packet per byte.
 std::vector<std::string> EveryByte(const std::string& text);
+// A loopback port that nothing listens on (it was bound a moment ago).
+uint16_t ClosedPort();
 
 class CScriptedServer {
   public:

@@ -117,7 +117,7 @@ TEST(StreamingTest, BodyCompleteWithinTheFirstPieceIsFinished) {
     EXPECT_EQ(server.ClientClosed(), std::vector<bool>{true});
 }
 
-TEST(StreamingTest, PeerClosingMidBodyFinishesReadPiece) {
+TEST(StreamingTest, PeerClosingMidBodyIsACutInReadPiece) {
     const std::string body = BinaryBody(6000);
     CScript script;
     script.packets = Packets("HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n", body, 1000);
@@ -128,14 +128,16 @@ TEST(StreamingTest, PeerClosingMidBodyFinishesReadPiece) {
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     int32_t count = 1;
     int reads = 0;
-    while (!request.finished && reads < 100) {
+    while (count > 0 && reads < 100) {
         count = request.ReadPiece();
         ++reads;
     }
-    EXPECT_TRUE(request.finished);
-    EXPECT_EQ(count, 0) << "the last read saw the connection close";
+    EXPECT_FALSE(request.finished) << "6000 bytes of 10000 is not the whole body";
+    EXPECT_EQ(count, -1) << "the last read saw the connection close early";
+    EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost);
     EXPECT_EQ(request.BodyText(), body);
     EXPECT_EQ(request.received, 6000);
+    EXPECT_EQ(request.ReadPiece(), -1) << "and stays failed";
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// Why an exchange did not produce a complete response, and the time limits
+// that bound every wait of an exchange.
+#pragma once
+
+enum class EHttpFailure {
+    kNone,
+    kBadUrl,             // the URL could not be split into host, port and path
+    kNameNotResolved,    // the host name did not resolve
+    kConnectionRefused,  // every address refused the connection
+    kConnectTimedOut,    // no address accepted within the connect limit
+    kConnectFailed,      // connecting failed otherwise (no route, ...)
+    kNoAnswer,           // nothing arrived (or could be sent) within the idle limit
+    kConnectionLost,     // closed or reset before the response was complete
+    kMalformedResponse,  // the response breaks HTTP/1.1 framing
+    kResponseTooLarge,   // the body is larger than the caller can count
+};
+
+// A short lower-case phrase for messages ("connection refused").
+const char* DescribeFailure(EHttpFailure failure);
+
+// Defaults a desktop user finds sensible: long enough for a slow network,
+// short enough that nobody waits for a dead server.
+constexpr int kDefaultConnectLimitMs = 10 * 1000;
+constexpr int kDefaultIdleLimitMs = 20 * 1000;
+
+struct CTimeLimits {
+    // Per resolved address; then the next address is tried.
+    int connectMs = kDefaultConnectLimitMs;
+    // Longest wait for the next byte to arrive or to fit into the send
+    // buffer; a slow but steady peer is never cut off.
+    int idleMs = kDefaultIdleLimitMs;
+};
