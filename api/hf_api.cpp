@@ -76,7 +76,9 @@ void CHFApi::CheckTime() {
     {
         // No credentials and no extra headers: the check is not signed.
         CHTTPRequest request;
+        request.limits = timeLimits;
         request.Execute(baseUrl + "?timeCheck=" + std::to_string(started), "");
+        lastFailure = request.failure;
         if (request.status == 200) {
             clockOffset = ParseLeadingInteger(request.BodyText());
         }

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "net/http_failure.h"
+
 class CHTTPRequest;
 
 class CHFApi {
@@ -39,6 +41,12 @@ class CHFApi {
     // Stores the URL (ending in "/": method names are appended) and runs the
     // clock check against it at once.
     void SetBaseUrl(const std::string& url);
+    // Time limits for every later exchange (defaults: net/http_failure.h).
+    void SetTimeLimits(const CTimeLimits& limits) { timeLimits = limits; }
+    const CTimeLimits& TimeLimits() const { return timeLimits; }
+    // Why the last Call, CheckTime or OpenStream got no complete answer;
+    // kNone when it did.
+    EHttpFailure LastFailure() const { return lastFailure; }
 
     // Clock check: GET base URL + "?timeCheck=" + local time; a 200 answer's
     // body is the seconds to add to the local clock. Any other outcome keeps
@@ -64,7 +72,9 @@ class CHFApi {
 
     // Streaming variant: a signed GET whose body goes to `sink` (kept alive by
     // the caller) in pieces of at most `pieceSize` bytes. Closes a stream
-    // that is still open first. Returns the body bytes received so far.
+    // that is still open first. Returns the body bytes received so far. A
+    // body announced longer than these 32-bit counts reach is refused: the
+    // stream is closed, `status` 0 and LastFailure kResponseTooLarge.
     int32_t OpenStream(const std::string& method, const std::string& data, int32_t& status,
                        std::ostream* sink, uint32_t pieceSize);
     // Delivers the next piece to the sink and returns its size; 0 when no
@@ -98,5 +108,7 @@ class CHFApi {
     int64_t clockOffset = 0;
     int64_t lastClockCheck = 0;
     std::unique_ptr<CHTTPRequest> openStream;
+    CTimeLimits timeLimits;
+    EHttpFailure lastFailure = EHttpFailure::kNone;
     ClockFunction clock = nullptr;
 };

@@ -1,6 +1,9 @@
 // CHFApi: the calls, with the clock check on 401, and the streaming variant.
 #include "api/hf_api.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "net/http_request.h"
 #include "util/string_util.h"
 
@@ -14,6 +17,7 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
             // above all) carries over, and every attempt is signed anew.
             const std::string query = BuildSignedQuery(method, data, isGet);
             CHTTPRequest request;
+            request.limits = timeLimits;
             request.method = lowerMethod;
             if (!user.empty()) {
                 request.SetCredentials(user, password);
@@ -22,6 +26,7 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
             request.Execute(baseUrl + method + (isGet ? "?" + query : std::string()),
                             isGet ? std::string() : query);
             status = request.status;
+            lastFailure = request.failure;
             const bool offsetMayBeStale = Now() - lastClockCheck > kClockCheckHoldOffSeconds;
             if (status != 401 || !offsetMayBeStale || repetition >= kMaxCallRepetitions) {
                 return request.BodyText();
@@ -38,6 +43,7 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     CloseStream();
     const std::string query = BuildSignedQuery(method, data, true);
     openStream.reset(new CHTTPRequest(sink));
+    openStream->limits = timeLimits;
     openStream->pieceSize = pieceSize;
     if (!user.empty()) {
         openStream->SetCredentials(user, password);
@@ -46,15 +52,28 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     // No method and no body: a GET.
     openStream->Execute(baseUrl + method + "?" + query, "");
     status = openStream->status;
-    return openStream->received;
+    lastFailure = openStream->failure;
+    if (openStream->contentLength > INT32_MAX) {
+        CloseStream();
+        status = 0;
+        lastFailure = EHttpFailure::kResponseTooLarge;
+        return 0;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(openStream->received, INT32_MAX));
 }
 
 int32_t CHFApi::ReadStream() {
-    return openStream ? openStream->ReadPiece() : 0;
+    if (!openStream) {
+        return 0;
+    }
+    const int32_t count = openStream->ReadPiece();
+    lastFailure = openStream->failure;
+    return count;
 }
 
 int32_t CHFApi::StreamLength() const {
-    return openStream ? openStream->contentLength : 0;
+    // OpenStream refuses lengths beyond 32 bits.
+    return openStream ? static_cast<int32_t>(openStream->contentLength) : 0;
 }
 
 void CHFApi::CloseStream() {
