@@ -4,8 +4,8 @@
 // names, requirement names and the pass rules) and its listed consequences.
 #include <gtest/gtest.h>
 
-#include "glprobe/feature_tests.h"
 #include "tests/support/capability_flags.h"
+#include "verdict/feature_rows.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // document's member order and framing follow the report's description.
 #include <gtest/gtest.h>
 
-#include "app/stats_document.h"
-#include "tests/app/flat_json.h"
+#include "api/stats_document.h"
+#include "tests/support/flat_json.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/app/flat_json.h"
+#include "tests/support/flat_json.h"
 
 #include <cstdlib>
 
