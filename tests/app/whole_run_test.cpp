@@ -17,12 +17,12 @@
 #include "api/hf_api.h"
 #include "app/status_icons.h"
 #include "tests/app/gui_support.h"
-#include "tests/app/scoped_env.h"
 #include "tests/app/whole_run.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/child_process.h"
 #include "tests/support/flat_json.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/scoped_env.h"
 
 const char* const kWholeRunCaseVariable = "GLOAMTEST_WHOLE_RUN_CASE";
 

@@ -1,6 +1,6 @@
-// A strict reader for the flat JSON objects of the statistics report (string
-// members only), written for the tests: it checks that the document is valid
-// JSON of that shape and returns the members in document order.
+// A strict reader for flat JSON objects of string members (the statistics
+// report the program sends and the server stores), written for the tests:
+// a malformed document fails the test rather than yielding half its fields.
 #pragma once
 
 #include <string>
@@ -9,7 +9,11 @@
 
 using CJsonMembers = std::vector<std::pair<std::string, std::string>>;
 
-// False when `text` is not exactly one object of string members (raw control
-// bytes, unknown escapes, trailing text...). Values come back as UTF-8, with
-// \uXXXX below 0x80 as one byte.
+// False unless `text` is exactly one object of string members (JSON
+// whitespace allowed between tokens): raw control bytes, unknown escapes,
+// unpaired surrogates, trailing text... Values come back decoded, \uXXXX as
+// UTF-8, members in document order.
 bool ReadFlatJsonObject(const std::string& text, CJsonMembers& members);
+
+// The value of member `name`, or the empty string.
+std::string MemberValue(const CJsonMembers& members, const std::string& name);

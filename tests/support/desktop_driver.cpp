@@ -1,4 +1,4 @@
-#include "tests/e2e/desktop_driver.h"
+#include "tests/support/desktop_driver.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
