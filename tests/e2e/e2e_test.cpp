@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -24,10 +23,10 @@
 #include "tests/support/flat_json.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/test_name.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-constexpr int kReportPollMs = 100;
 // A dialog that is not coming back has surely not come back after this long.
 constexpr int kNoDialogWaitMs = 3000;
 
@@ -92,14 +91,9 @@ class EndToEnd : public ::testing::Test {
     }
     // Waits until the server holds `count` reports.
     bool WaitForReports(size_t count) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
-        while (server.Reports().size() < count) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                session.Note("no report stored");
-                return false;
-            }
-            usleep(kReportPollMs * 1000);
+        if (!WaitUntil([&] { return server.Reports().size() >= count; }, kRunTimeoutMs)) {
+            session.Note("no report stored");
+            return false;
         }
         session.Note("report stored");
         return true;
