@@ -2,8 +2,8 @@
 // reference server on Mesa's llvmpipe: the log from "GL Info:" to "Done!",
 // the verdict and rows that the setting must give, and the report the
 // server stored compared with what glxinfo and the probe read. Expected
-// verdicts and rows follow the verdict table and the feature rules for the
-// flags each Mesa setting leaves (checked against glxinfo first).
+// verdicts and rows are written out by hand for the flags each Mesa setting
+// leaves (checked against glxinfo first).
 #include <unistd.h>
 
 #include <algorithm>
