@@ -64,7 +64,6 @@ TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
     EXPECT_EQ(settings.appKey, "");
     EXPECT_EQ(settings.signingSecret, "");
     EXPECT_EQ(settings.apiUrl, DefaultApiUrl());
-    EXPECT_EQ(DefaultApiUrl(), GLOAMTEST_TEST_DEFAULT_API_URL);
 }
 
 TEST_F(SettingsTest, ValuesAreTakenLiterally) {

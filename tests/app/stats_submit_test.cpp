@@ -10,6 +10,7 @@
 #include "tests/app/gui_support.h"
 #include "tests/net/scripted_server.h"
 #include "tests/support/flat_json.h"
+#include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 
 namespace {
@@ -32,13 +33,10 @@ void Submit(CTestDialog& dialog) {
 // The document as it must arrive: the values as UTF-8, member order fixed.
 CJsonMembers ExpectedMembers() {
     return {
-        {"glVersion", kVersion},
-        {"glRenderer", kRenderer},
-        {"glVendor", kVendor},
-        {"glPlatform", kPlatformName},
-        {"glExtensions", kGlList},
-        {"glPlatformExtensions", kPlatformList},
-        {"hostName", std::string(wxGetFullHostName().utf8_str())},
+        {"glVersion", kVersion},      {"glRenderer", kRenderer},
+        {"glVendor", kVendor},        {"glPlatform", kPlatformName},
+        {"glExtensions", kGlList},    {"glPlatformExtensions", kPlatformList},
+        {"hostName", FullHostName()},
     };
 }
 

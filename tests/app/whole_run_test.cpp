@@ -21,6 +21,7 @@
 #include "tests/glload/mesa_child.h"
 #include "tests/support/child_process.h"
 #include "tests/support/flat_json.h"
+#include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
 
@@ -235,8 +236,7 @@ void WholeRun(const SRunCase& c) {
         }
         EXPECT_EQ(members[5].first, "glPlatformExtensions");
         EXPECT_EQ(SplitNames(members[5].second), NamesOfSection(glxList));
-        EXPECT_EQ(members[6], std::make_pair(std::string("hostName"),
-                                             std::string(wxGetFullHostName().utf8_str())));
+        EXPECT_EQ(members[6], std::make_pair(std::string("hostName"), FullHostName()));
         EXPECT_EQ(reports.back().userName, server.User());
     }
 }

@@ -5,14 +5,7 @@
 // case ends, passed or failed.
 #include <gtest/gtest.h>
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,7 +14,9 @@
 #include "tests/glload/mesa_child.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/flat_json.h"
+#include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_name.h"
 #include "tests/support/wait_until.h"
 
@@ -34,27 +29,6 @@ constexpr int kNoDialogWaitMs = 3000;
 const char* const kReportMembers[] = {"glVersion",  "glRenderer",   "glVendor",
                                       "glPlatform", "glExtensions", "glPlatformExtensions",
                                       "hostName"};
-
-// The host name as the toolkit finds it: the machine's name, resolved to its
-// canonical (domain) name when it has no dot.
-std::string FullHostName() {
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0) {
-        return std::string();
-    }
-    if (std::strchr(name, '.') != nullptr) {
-        return name;
-    }
-    addrinfo hints = {};
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0) {
-        return name;
-    }
-    std::string canonical = found->ai_canonname != nullptr ? found->ai_canonname : name;
-    freeaddrinfo(found);
-    return canonical;
-}
 
 // The end of a long text, for failure messages.
 std::string Tail(const std::string& text) {
@@ -289,7 +263,7 @@ TEST_P(CompleteRun, StoredReportMatchesGlxinfoUnderTheSameSettings) {
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
 
     // The reference: glxinfo on the same display under the same settings.
-    setenv("DISPLAY", session.DisplayName().c_str(), 1);
+    CScopedEnv display("DISPLAY", session.DisplayName().c_str());
     CMesaSetting mesa = {c.label, *c.glVersionOverride ? c.glVersionOverride : nullptr,
                          *c.extensionOverride ? c.extensionOverride : nullptr};
     CGlxinfoReport glxinfo = RunGlxinfo(mesa);

@@ -37,7 +37,7 @@ const CVersionCase kVersionCases[] = {
     {"3", true, 3, -1},
     {"3.", true, 3, -1},
     {"3.x", true, 3, -1},
-    {"99999999999999999999.1", true, kMaxGLVersionComponent, 1},  // clamped, no overflow
+    {"99999999999999999999.1", true, 9999, 1},  // clamped at 9999, no overflow
     {nullptr, false, 0, 0},
     {"", false, 0, 0},
     {"Mesa 3.0", false, 0, 0},

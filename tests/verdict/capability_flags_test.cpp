@@ -87,7 +87,7 @@ TEST(CapabilityFlagsForTest, AReportGivesTheVerdictAndRowsOfItsDriver) {
          "GL_EXT_framebuffer_blit", "GL_ARB_multitexture"});
     EXPECT_STREQ(DecideVerdict(flags).word, "Just");
     const std::vector<SFeatureResult> rows = DecideFeatureRows(flags);
-    ASSERT_EQ(rows.size(), static_cast<size_t>(kFeatureRowCount));
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_TRUE(rows[0].reservations && !rows[0].passes);
     EXPECT_TRUE(rows[1].passes);
     EXPECT_FALSE(rows[4].Passed());
