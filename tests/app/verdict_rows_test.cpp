@@ -6,20 +6,20 @@
 #include "app/status_icons.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/capability_flags.h"
+#include "tests/support/verdict_cases.h"
 
 namespace {
 
-enum class EIcon { Bonus, Pass, Maybe, Fail };
-
-const wxBitmap& IconOf(EIcon icon) {
+// The bitmap the dialog shows for an icon of the verdict and the rows.
+const wxBitmap& IconOf(EVerdictIcon icon) {
     switch (icon) {
-        case EIcon::Bonus:
+        case EVerdictIcon::Bonus:
             return iconBonus;
-        case EIcon::Pass:
+        case EVerdictIcon::Pass:
             return iconPass;
-        case EIcon::Maybe:
+        case EVerdictIcon::Maybe:
             return iconMaybe;
-        case EIcon::Fail:
+        case EVerdictIcon::Fail:
             break;
     }
     return iconFail;
@@ -34,23 +34,8 @@ class ResultDisplayTest : public testing::Test {
 };
 
 TEST_F(ResultDisplayTest, ShowVerdictReplacesWordAndIconOnEveryCall) {
-    // One driver per icon (the words themselves: tests/verdict); one dialog
-    // for the whole table, so each verdict overwrites the last.
-    SCapabilityFlags gl14vbo = VersionFlags(1, 4);
-    gl14vbo.has_GL_ARB_vertex_buffer_object = true;
-    const struct {
-        const char* driver;
-        SCapabilityFlags flags;
-        const char* word;
-        EIcon icon;
-    } cases[] = {
-        {"GL 4.6", VersionFlags(4, 6), "120%", EIcon::Bonus},
-        {"GL 2.1", VersionFlags(2, 1), "Yes", EIcon::Pass},
-        {"GL 1.4 with ARB_vertex_buffer_object", gl14vbo, "Pushing it", EIcon::Maybe},
-        {"GL 1.1 (no flag)", SCapabilityFlags(), "No way, not ever", EIcon::Fail},
-        {"GL 3.0", VersionFlags(3, 0), "Definitely", EIcon::Pass},
-    };
-    for (const auto& c : cases) {
+    // One dialog for the whole table: each verdict overwrites the last.
+    for (const SVerdictCase& c : VerdictCases()) {
         SCOPED_TRACE(c.driver);
         dialog->ShowVerdict(c.flags);
         EXPECT_EQ(dialog->verdictText->GetLabel(), c.word);
@@ -86,13 +71,13 @@ TEST_F(ResultDisplayTest, ShowTestResultPathsSetIconNoteAndLogLine) {
         bool reservations;
         bool result;
         const char* line;
-        EIcon icon;
+        EVerdictIcon icon;
         const char* note;  // after the call; the note starts as "old"
     } cases[] = {
-        {true, false, true, "Row: PASS!\n", EIcon::Pass, "old"},
-        {true, true, true, "Row: PASS!\n", EIcon::Pass, "old"},
-        {false, true, true, "Row: PASS? (A: true, B: false)\n", EIcon::Maybe, "(Because.)"},
-        {false, false, false, "Row: FAIL! (A: true, B: false)\n", EIcon::Fail, "old"},
+        {true, false, true, "Row: PASS!\n", EVerdictIcon::Pass, "old"},
+        {true, true, true, "Row: PASS!\n", EVerdictIcon::Pass, "old"},
+        {false, true, true, "Row: PASS? (A: true, B: false)\n", EVerdictIcon::Maybe, "(Because.)"},
+        {false, false, false, "Row: FAIL! (A: true, B: false)\n", EVerdictIcon::Fail, "old"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

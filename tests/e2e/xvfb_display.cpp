@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -81,11 +79,6 @@ void CXvfbDisplay::Stop() {
     if (pid <= 0) {
         return;
     }
-    kill(pid, SIGTERM);
-    int ignored = 0;
-    if (!WaitForChild(pid, kStopGraceMs, ignored)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    StopChild(pid, kStopGraceMs);
     pid = -1;
 }

@@ -167,6 +167,17 @@ bool WaitForChild(pid_t pid, int timeoutMs, int& exitCode) {
     }
 }
 
+int StopChild(pid_t pid, int graceMs) {
+    int code = -1;
+    kill(pid, SIGTERM);
+    if (!WaitForChild(pid, graceMs, code)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        code = -1;
+    }
+    return code;
+}
+
 bool RunProcess(const std::vector<std::string>& argv, const std::string& input,
                 CProcessResult& result, int timeoutMs) {
     result = CProcessResult();
@@ -286,12 +297,7 @@ bool CChildProcess::ReadLine(std::string& line, int timeoutMs) {
 int CChildProcess::Stop(int graceMs) {
     int code = -1;
     if (pid > 0) {
-        kill(pid, SIGTERM);
-        if (!WaitForChild(pid, graceMs, code)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            code = -1;
-        }
+        code = StopChild(pid, graceMs);
         pid = -1;
     }
     if (outFd >= 0) {

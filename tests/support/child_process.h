@@ -47,6 +47,9 @@ pid_t StartTiedChild(const CTiedChildOptions& options, const std::function<int()
 // Waits at most `timeoutMs` for `pid` to end; true with its exit code (-1
 // after a signal) when it did.
 bool WaitForChild(pid_t pid, int timeoutMs, int& exitCode);
+// SIGTERM, then SIGKILL when `pid` has not ended within `graceMs`; reaps it.
+// Returns the exit code (-1 when it ended by a signal).
+int StopChild(pid_t pid, int graceMs);
 
 struct CProcessResult {
     int exitCode = -1;  // -1: did not start, was killed, or timed out

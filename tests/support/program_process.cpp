@@ -1,8 +1,5 @@
 #include "tests/support/program_process.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -48,11 +45,6 @@ void CProgramProcess::Kill() {
     if (pid <= 0) {
         return;
     }
-    kill(pid, SIGTERM);
-    int ignored = 0;
-    if (!WaitForExit(kKillGraceMs, ignored)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
+    StopChild(pid, kKillGraceMs);
+    pid = -1;
 }
