@@ -7,8 +7,12 @@
 #include "app/status_icons.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/wait_until.h"
 
 namespace {
+
+// Only stops a hang: the line comes as soon as the server has answered.
+constexpr int kServerLogWaitMs = 30000;
 
 class LoginTest : public testing::Test {
   protected:
@@ -68,6 +72,19 @@ TEST_F(LoginTest, EmptyUserNameIsSentAndRefusedThenCancelFails) {
     EXPECT_EQ(second.userNameField, "");
     EXPECT_EQ(message, "Login failed!");
     EXPECT_EQ(caption, "Message");
+    // The empty attempt reached the server as one signed login, which it
+    // refused for the missing account rather than for the envelope; Cancel
+    // sent nothing more. The server logs a request just after answering it.
+    const std::string refused = "POST /api/login 401 (wrong user name or password)";
+    std::string log;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            log = server.Log();
+            return log.find(refused) != std::string::npos;
+        },
+        kServerLogWaitMs))
+        << log;
+    EXPECT_EQ(log.find("/api/login"), log.rfind("/api/login")) << log;
 }
 
 TEST_F(LoginTest, CancelOnARepeatedDialogShowsLoginFailed) {

@@ -6,10 +6,11 @@
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
-#include "app/stats_document.h"
-#include "tests/app/flat_json.h"
+#include "api/stats_document.h"
 #include "tests/app/gui_support.h"
 #include "tests/net/scripted_server.h"
+#include "tests/support/flat_json.h"
+#include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 
 namespace {
@@ -32,13 +33,10 @@ void Submit(CTestDialog& dialog) {
 // The document as it must arrive: the values as UTF-8, member order fixed.
 CJsonMembers ExpectedMembers() {
     return {
-        {"glVersion", kVersion},
-        {"glRenderer", kRenderer},
-        {"glVendor", kVendor},
-        {"glPlatform", kPlatformName},
-        {"glExtensions", kGlList},
-        {"glPlatformExtensions", kPlatformList},
-        {"hostName", std::string(wxGetFullHostName().utf8_str())},
+        {"glVersion", kVersion},      {"glRenderer", kRenderer},
+        {"glVendor", kVendor},        {"glPlatform", kPlatformName},
+        {"glExtensions", kGlList},    {"glPlatformExtensions", kPlatformList},
+        {"hostName", FullHostName()},
     };
 }
 

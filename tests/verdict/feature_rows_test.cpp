@@ -1,13 +1,17 @@
-// The feature-row decisions as plain data: for each set of loader flags,
+// The feature-row decisions as plain data: for each set of capability flags,
 // which rows pass, pass with reservations or fail, and the requirement
-// entries each row reports. Expected values follow the feature table (row
-// names, requirement names and the pass rules) and its listed consequences.
+// entries each row reports. Each case is chosen to tell one rule apart: a
+// route to a row's pass, a missing piece of it, or a row that depends on an
+// earlier one.
 #include <gtest/gtest.h>
 
-#include "glprobe/feature_tests.h"
 #include "tests/support/capability_flags.h"
+#include "verdict/feature_rows.h"
 
 namespace {
+
+// Shaders, framebuffer objects, player panel, water, shadows, summary.
+constexpr int kRowCount = 6;
 
 // P: "PASS!", M: "PASS?" (passes with reservations), X: "FAIL!".
 enum ERowOutcome { P, M, X };
@@ -19,7 +23,7 @@ ERowOutcome Outcome(const SFeatureResult& row) {
 struct SCase {
     const char* driver;
     SCapabilityFlags flags;
-    ERowOutcome expected[kFeatureRowCount];  // shaders, fbo, player, water, shadows, summary
+    ERowOutcome expected[kRowCount];  // shaders, fbo, player, water, shadows, summary
 };
 
 std::vector<SCase> Cases() {
@@ -72,13 +76,13 @@ TEST(FeatureRowsTest, OutcomesFollowTheFlags) {
     for (const SCase& c : Cases()) {
         SCOPED_TRACE(c.driver);
         const std::vector<SFeatureResult> rows = DecideFeatureRows(c.flags);
-        ASSERT_EQ(rows.size(), static_cast<size_t>(kFeatureRowCount));
+        ASSERT_EQ(rows.size(), static_cast<size_t>(kRowCount));
         bool all = true;
-        for (int i = 0; i < kFeatureRowCount; ++i) {
+        for (int i = 0; i < kRowCount; ++i) {
             SCOPED_TRACE(rows[i].name);
             EXPECT_EQ(Outcome(rows[i]), c.expected[i]);
             EXPECT_EQ(rows[i].Passed(), c.expected[i] != X);
-            if (i < kFeatureRowCount - 1) {
+            if (i < kRowCount - 1) {
                 all = all && rows[i].Passed();
             }
         }
@@ -93,7 +97,7 @@ TEST(FeatureRowsTest, RowsCarryTheirNamesControlsAndReasons) {
         EFeatureRow row;
         const char* name;
         const char* reason;
-    } expected[kFeatureRowCount] = {
+    } expected[kRowCount] = {
         {EFeatureRow::Shaders, "Shaders test", "Extension."},
         {EFeatureRow::FramebufferObjects, "FBO test", ""},
         {EFeatureRow::PlayerPanel, "Player panel test", ""},
@@ -101,8 +105,8 @@ TEST(FeatureRowsTest, RowsCarryTheirNamesControlsAndReasons) {
         {EFeatureRow::Shadows, "Shadows test", ""},
         {EFeatureRow::Summary, "Every test passed test", ""},
     };
-    ASSERT_EQ(rows.size(), static_cast<size_t>(kFeatureRowCount));
-    for (int i = 0; i < kFeatureRowCount; ++i) {
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kRowCount));
+    for (int i = 0; i < kRowCount; ++i) {
         EXPECT_EQ(rows[i].row, expected[i].row);
         EXPECT_EQ(rows[i].name, expected[i].name);
         EXPECT_EQ(rows[i].reason, expected[i].reason);
@@ -121,7 +125,7 @@ TEST(FeatureRowsTest, RequirementsNameTheirInputsInNameOrder) {
     const std::vector<SFeatureResult> rows = DecideFeatureRows(f);
     using R = std::vector<std::pair<std::string, bool>>;
     // In ascending byte order of the names, as the log prints them.
-    const R expected[kFeatureRowCount] = {
+    const R expected[kRowCount] = {
         {{"ARB_fs", true}, {"ARB_vs", true}, {"GL2.0", false}},
         {{"ARB_fbo", false}, {"EXT_fbo", true}, {"EXT_fbo_blit", false}, {"GL3.0", false}},
         {{"FBOs", false}},
@@ -129,7 +133,7 @@ TEST(FeatureRowsTest, RequirementsNameTheirInputsInNameOrder) {
         {{"Array textures", true}, {"FBOs", false}, {"GL3", false}, {"Shaders", true}},
         {},
     };
-    for (int i = 0; i < kFeatureRowCount; ++i) {
+    for (int i = 0; i < kRowCount; ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_EQ(R(rows[i].requirements.begin(), rows[i].requirements.end()), expected[i]);
     }
