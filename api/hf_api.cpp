@@ -60,7 +60,6 @@ void CHFApi::SetCredentials(const std::string& userName, const std::string& user
 
 void CHFApi::SetBaseUrl(const std::string& url) {
     baseUrl = url;
-    CheckTime();
 }
 
 void CHFApi::SetClock(ClockFunction clockFunction) {

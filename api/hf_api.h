@@ -38,8 +38,8 @@ class CHFApi {
     void SetAppKey(const std::string& applicationKey, const std::string& secret);
     // Basic credentials for every later call; an empty user name sends none.
     void SetCredentials(const std::string& userName, const std::string& userPassword);
-    // Stores the URL (ending in "/": method names are appended) and runs the
-    // clock check against it at once.
+    // Stores the URL (ending in "/": method names are appended). Nothing is
+    // sent: the clock check runs when a call is refused with 401.
     void SetBaseUrl(const std::string& url);
     // Time limits for every later exchange (defaults: net/http_failure.h).
     void SetTimeLimits(const CTimeLimits& limits) { timeLimits = limits; }

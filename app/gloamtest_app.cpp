@@ -20,11 +20,8 @@ bool CGloamTestApp::OnInit() {
     const wxString settingsPath = SettingsFilePath();
     const SAppSettings settings = LoadAppSettings(settingsPath);
     api.SetAppKey(settings.appKey, settings.signingSecret);
-    // Only a URL other than the built-in one is set: setting it runs a
-    // clock check at once, which the default leaves to the first refusal.
-    if (settings.apiUrl != api.BaseUrl()) {
-        api.SetBaseUrl(settings.apiUrl);
-    }
+    // Only stored: nothing goes over the network before the window shows.
+    api.SetBaseUrl(settings.apiUrl);
 
     CGloamTestDialog* dialog = new CGloamTestDialog(nullptr, &api);
     dialog->Show(true);

@@ -5,7 +5,9 @@
 
 #include "api/hf_api.h"
 #include "api/stats_document.h"
+#include "app/failure_text.h"
 #include "app/login_dialog.h"
+#include "app/modal_wait.h"
 #include "app/response_text.h"
 #include "app/status_icons.h"
 #include "glprobe/loader_flags.h"
@@ -60,6 +62,16 @@ CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
     // Already the selection, so no page-changed event follows.
     notebook->SetSelection(0);
     SetSize(kBasicSize);
+    ShowLogControl(false);
+}
+
+void CGloamTestDialog::ShowLogControl(bool show) {
+    // While another page shows, the log page may be shorter than a scroll
+    // bar (at the basic size), and GTK complains on every write that makes
+    // one appear; a hidden control is not laid out at all. Its text is kept
+    // either way.
+    detailText->Show(show);
+    moreDetailPage->Layout();
 }
 
 void CGloamTestDialog::OnClose(wxCloseEvent& /*event*/) {
@@ -69,7 +81,9 @@ void CGloamTestDialog::OnClose(wxCloseEvent& /*event*/) {
 }
 
 void CGloamTestDialog::OnPageChanged(wxNotebookEvent& event) {
-    SetSize(event.GetSelection() != 0 ? kDetailSize : kBasicSize);
+    const int selection = event.GetSelection();
+    SetSize(selection != 0 ? kDetailSize : kBasicSize);
+    ShowLogControl(notebook->GetPage(static_cast<size_t>(selection)) == moreDetailPage);
     event.Skip();
 }
 
@@ -158,12 +172,14 @@ void CGloamTestDialog::ShowFeatureRows(const SCapabilityFlags& flags) {
 
 bool CGloamTestDialog::LogIn() {
     wxString lastUserName;
+    wxString lastFailure;
     for (;;) {
         CLoginDialog* login = new CLoginDialog(this, wxID_ANY, "Login", wxDefaultPosition,
                                                kLoginSize, wxDEFAULT_DIALOG_STYLE);
         if (!lastUserName.empty()) {
             login->userName = lastUserName;
         }
+        login->ShowFailure(lastFailure);
         if (login->ShowModal() != wxID_OK) {
             login->Destroy();
             wxMessageBox("Login failed!", "Message", wxOK | wxCENTRE, nullptr);
@@ -172,12 +188,13 @@ bool CGloamTestDialog::LogIn() {
         lastUserName = login->userName;
         const wxString password = login->userPassword;
         api->SetCredentials(ToOutgoing(lastUserName), ToOutgoing(password));
-        int32_t status = 0;
-        api->Call("login", "{}", status, "POST");
         login->Destroy();
+        int32_t status = 0;
+        RunModalWait([&] { api->Call("login", "{}", status, "POST"); });
         if (status == kStatusOk) {
             return true;
         }
+        lastFailure = DescribeLoginFailure(status, api->LastFailure(), api->BaseUrl());
     }
 }
 
@@ -196,11 +213,17 @@ void CGloamTestDialog::SubmitStats(const wxString& version, const wxString& rend
     values.hostName = ToOutgoing(wxGetFullHostName());
 
     int32_t status = 0;
-    const std::string body = api->Call("glStats", BuildStatsDocument(values), status, "POST");
+    std::string body;
+    const std::string document = BuildStatsDocument(values);
+    RunModalWait([&] { body = api->Call("glStats", document, status, "POST"); });
     WriteLog(DecodeResponseBody(body) + "\n");
     if (status == kStatusOk) {
         WriteLog("Done!\n");
     } else {
         WriteLog(wxString::Format("Error %i!", static_cast<int>(status)));
+        WriteLog(
+            "\n" +
+            DescribeReportFailure(status, api->LastFailure(), api->BaseUrl(), api->TimeLimits()) +
+            "\n");
     }
 }

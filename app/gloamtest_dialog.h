@@ -54,6 +54,7 @@ class CGloamTestDialog : public CGloamTestDialogBase {
   protected:
     void OnClose(wxCloseEvent& event) override;
     void OnPageChanged(wxNotebookEvent& event) override;
+    void ShowLogControl(bool show);
     void OnTest(wxCommandEvent& event) override;
 
     // Appends a piece of the run's log at the insertion point.

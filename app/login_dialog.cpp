@@ -1,5 +1,7 @@
 #include "app/login_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
@@ -47,6 +49,10 @@ CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     grid->AddGrowableCol(3);
     mainSizer->Add(grid, 1, wxEXPAND, kBorder);
 
+    failureLine = NewLabel(this, wxEmptyString);
+    failureLine->Hide();
+    mainSizer->Add(failureLine, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+
     // The button sizer puts OK and Cancel into the platform's own order.
     buttonSizer = new wxStdDialogButtonSizer();
     okButton = new wxButton(this, wxID_OK, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
@@ -65,6 +71,22 @@ CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     Centre(wxBOTH);
 
     Connect(wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CLoginDialog::OnLoginInit));
+}
+
+void CLoginDialog::ShowFailure(const wxString& text) {
+    failureLine->SetLabel(text);
+    failureLine->Show(!text.empty());
+    if (text.empty()) {
+        Layout();
+        return;
+    }
+    // Long texts (a host name and a reason) wrap within the dialog.
+    failureLine->Wrap(GetClientSize().GetWidth() - 2 * kBorder);
+    Layout();
+    const wxSize best = GetBestSize();
+    const wxSize now = GetSize();
+    SetSize(wxSize(std::max(now.GetWidth(), best.GetWidth()),
+                   std::max(now.GetHeight(), best.GetHeight())));
 }
 
 CLoginDialog::~CLoginDialog() {

@@ -20,6 +20,11 @@ class CLoginDialog : public wxDialog {
     wxString userName;
     wxString userPassword;
 
+    // Shows why the last attempt failed on a line under the fields, growing
+    // the dialog to fit; an empty text shows no line.
+    void ShowFailure(const wxString& text);
+    wxStaticText* FailureLine() const { return failureLine; }
+
     // The two fields, for tests that type into them.
     wxTextCtrl* UserNameField() const { return userNameField; }
     wxTextCtrl* PasswordField() const { return passwordField; }
@@ -32,6 +37,7 @@ class CLoginDialog : public wxDialog {
     wxStaticText* passwordLabel;
     wxTextCtrl* userNameField;
     wxTextCtrl* passwordField;
+    wxStaticText* failureLine;
     wxStdDialogButtonSizer* buttonSizer;
     wxButton* okButton;
     wxButton* cancelButton;

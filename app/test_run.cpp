@@ -8,7 +8,22 @@
 #include "glprobe/gl_info.h"
 #include "glprobe/loader_flags.h"
 
+namespace {
+
+// Keeps a second press of the button from starting a second run.
+class CDisabledWhileRunning {
+  public:
+    explicit CDisabledWhileRunning(wxWindow* window) : window(window) { window->Disable(); }
+    ~CDisabledWhileRunning() { window->Enable(); }
+
+  private:
+    wxWindow* window;
+};
+
+}  // namespace
+
 void CGloamTestDialog::OnTest(wxCommandEvent& /*event*/) {
+    const CDisabledWhileRunning running(testButton);
     if (!LogIn()) {
         return;
     }

@@ -47,7 +47,8 @@ TEST(ApiCallText, LoginIsASignedPostWithCredentials) {
     ASSERT_TRUE(server.Ready());
     CHFApi api;
     api.SetAppKey(kKey, kSecret);
-    api.SetBaseUrl(server.BaseUrl());  // runs one clock check ("hi" gives offset 0)
+    api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();  // one clock check ("hi" gives offset 0)
     api.SetCredentials("Aladdin", "open sesame");
     int32_t status = -1;
     int64_t before = std::time(nullptr);
@@ -84,6 +85,7 @@ TEST(ApiCallText, HttpMethodDecidesWhereTheQueryGoes) {
     CHFApi api;
     api.SetAppKey(kKey, kSecret);
     api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();
     struct Case {
         const char* given;
         const char* sent;
@@ -119,6 +121,7 @@ TEST(ApiCallText, NoUserNameMeansNoAuthorizationLine) {
     CHFApi api;
     api.SetAppKey(kKey, kSecret);
     api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();
     int32_t status = 0;
     api.Call("login", "{}", status, "POST");
     api.SetCredentials("", "password without a user");
@@ -162,6 +165,7 @@ TEST_F(ApiCallClock, A401RunsOneClockCheckAndOneRepetition) {
                                     HttpResponse(200, "-37"), HttpResponse(200, "welcome")}));
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();
     fakeTime = kStart + 10;
     int32_t status = 0;
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "welcome");
@@ -191,7 +195,8 @@ TEST_F(ApiCallClock, A401WithinTwoSecondsOfACheckIsReturned) {
         return IsClockCheck(request) ? HttpResponse(200, "5") : HttpResponse(401, "no");
     });
     ASSERT_TRUE(server.Ready());
-    api.SetBaseUrl(server.BaseUrl());  // check at kStart
+    api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();  // check at kStart
     fakeTime = kStart + 2;
     int32_t status = 0;
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "no");
@@ -219,14 +224,32 @@ TEST_F(ApiCallClock, ACallRepeatsAtMostOnce) {
     });
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();
     fakeStep = 3;
     int32_t status = 0;
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "refused");
     EXPECT_EQ(status, 401);
     std::vector<CRecordedRequest> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 4u) << "SetBaseUrl's check, the call, one check, one repetition";
+    ASSERT_EQ(requests.size(), 4u) << "a check, the call, one check, one repetition";
     EXPECT_TRUE(IsClockCheck(requests[2]));
     EXPECT_FALSE(IsClockCheck(requests[3]));
+}
+
+TEST_F(ApiCallClock, SettingTheUrlSendsNothingAndTheFirstRefusalChecks) {
+    CScriptedServer server(Answers(
+        {HttpResponse(401, "stale"), HttpResponse(200, "-5"), HttpResponse(200, "welcome")}));
+    ASSERT_TRUE(server.Ready());
+    fakeTime = kStart + 10;
+    api.SetBaseUrl(server.BaseUrl());
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(api.LastClockCheck(), 0);
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "welcome");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(api.ClockOffset(), -5);
+    const std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(IsClockCheck(requests[1]));
 }
 
 TEST_F(ApiCallClock, ClockCheckAnswers) {
@@ -253,6 +276,7 @@ TEST_F(ApiCallClock, ClockCheckAnswers) {
         ASSERT_TRUE(server.Ready());
         fakeTime = kStart;
         api.SetBaseUrl(server.BaseUrl());
+        api.CheckTime();
         ASSERT_EQ(api.ClockOffset(), 11);
         fakeTime = kStart + 100;
         api.CheckTime();
@@ -278,6 +302,7 @@ TEST_F(ApiCallClock, HugeOffsetsSaturate) {
         ASSERT_TRUE(server.Ready());
         fakeTime = kStart;
         api.SetBaseUrl(server.BaseUrl());
+        api.CheckTime();
         const std::string query = api.BuildSignedQuery("login", "{}", false);
         EXPECT_NE(query.find(c.timestamp), std::string::npos) << query;
     }
@@ -287,6 +312,7 @@ TEST_F(ApiCallClock, UnreachableServer) {
     CScriptedServer server(Answers({HttpResponse(200, "11")}));
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();
     std::string closedUrl;
     {
         // A port that was free a moment ago and has no listener now.
@@ -295,11 +321,14 @@ TEST_F(ApiCallClock, UnreachableServer) {
     }
     fakeTime = kStart + 50;
     api.SetBaseUrl(closedUrl);
+    api.CheckTime();
     EXPECT_EQ(api.ClockOffset(), 11);
     EXPECT_EQ(api.LastClockCheck(), kStart + 50);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kConnectionRefused);
     int32_t status = -1;
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "");
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kConnectionRefused) << "handed on from the request";
 }
 
 TEST_F(ApiCallClock, OtherStatusesComeBackWithTheirBody) {
@@ -307,6 +336,7 @@ TEST_F(ApiCallClock, OtherStatusesComeBackWithTheirBody) {
                                     HttpResponse(404, "no such method")}));
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.BaseUrl());
+    api.CheckTime();
     fakeTime = kStart + 100;
     int32_t status = 0;
     EXPECT_EQ(api.Call("glStats", "{}", status, "POST"), "broken");

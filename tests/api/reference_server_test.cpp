@@ -151,16 +151,23 @@ class ApiReferenceClockAhead : public ApiReference {
     ApiReferenceClockAhead() : ApiReference(1000) {}
 };
 
-TEST_F(ApiReferenceClockAhead, SetBaseUrlLearnsTheOffset) {
-    EXPECT_GE(api.ClockOffset(), 995);
-    EXPECT_LE(api.ClockOffset(), 1005);
+// Setting the URL sends nothing; the server refuses the first call's
+// timestamp, and the clock check that follows puts it right.
+TEST_F(ApiReferenceClockAhead, TheFirstRefusalLearnsTheOffset) {
+    EXPECT_EQ(api.LastClockCheck(), 0);
     api.SetCredentials(server.User(), server.Password());
     int32_t status = 0;
-    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.");
     EXPECT_EQ(status, 200);
+    EXPECT_GE(api.ClockOffset(), 995);
+    EXPECT_LE(api.ClockOffset(), 1005);
+    const std::string log = LogWith(server, "POST /api/login 200", 1);
+    EXPECT_EQ(Count(log, "POST /api/login 401"), 1u) << log;
+    EXPECT_EQ(Count(log, "GET /api/ 200"), 1u) << log;
 }
 
 TEST_F(ApiReferenceClockAhead, ClockJumpGetsOneCheckAndOneRepetition) {
+    api.CheckTime();
     api.SetCredentials(server.User(), server.Password());
     api.SetClock(ShiftedClock);
     // The local clock jumps an hour ahead: the learned offset is now wrong
@@ -175,7 +182,7 @@ TEST_F(ApiReferenceClockAhead, ClockJumpGetsOneCheckAndOneRepetition) {
 
     std::string log = LogWith(server, "POST /api/login 200", 1);
     EXPECT_EQ(Count(log, "POST /api/login 401"), 1u) << log;
-    EXPECT_EQ(Count(log, "GET /api/ 200"), 2u) << "SetBaseUrl's check and one more:\n" << log;
+    EXPECT_EQ(Count(log, "GET /api/ 200"), 2u) << "the first check and one more:\n" << log;
     EXPECT_EQ(Count(log, "POST /api/login 200"), 1u) << log;
 
     // Refused again one second after the check: returned as it is.

@@ -42,7 +42,8 @@ class ApiStream : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.Ready());
         api.SetAppKey(kKey, kSecret);
-        api.SetBaseUrl(server.BaseUrl());  // request 0: the clock check
+        api.SetBaseUrl(server.BaseUrl());
+        api.CheckTime();  // request 0: the clock check
     }
 
     std::string body = BigBody();
@@ -130,6 +131,7 @@ TEST_F(ApiStream, OpeningAgainOrDestroyingClosesTheStream) {
         CHFApi other;
         other.SetAppKey(kKey, kSecret);
         other.SetBaseUrl(server.BaseUrl());
+        other.CheckTime();
         std::ostringstream sink;
         other.OpenStream("blob", "", status, &sink, kPieceSize);
         EXPECT_EQ(status, 200);

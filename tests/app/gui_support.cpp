@@ -98,11 +98,29 @@ int CLoginAttempt::Invoke(wxDialog* dialog) const {
         seen->passwordHidden = login->PasswordField()->HasFlag(wxTE_PASSWORD);
         seen->size = login->GetSize();
         seen->hasParent = login->GetParent() != nullptr;
+        if (const CTestDialog* main = dynamic_cast<const CTestDialog*>(login->GetParent())) {
+            seen->testButtonEnabled = main->testButton->IsEnabled();
+        }
         wxWindow* okButton = login->FindWindow(wxID_OK);
         seen->okIsDefault = okButton != nullptr && login->GetDefaultItem() == okButton;
         seen->hasOkAndCancel = okButton != nullptr && login->FindWindow(wxID_CANCEL) != nullptr;
         seen->labels.clear();
+        const wxStaticText* failure = login->FailureLine();
+        // As read: the line breaks that wrapping put in are not part of it.
+        seen->failureLine = failure->IsShown() ? failure->GetLabel() : wxString();
+        seen->failureLine.Replace("\n", " ");
+        if (okButton != nullptr) {
+            const wxRect line = failure->GetRect();
+            const wxRect ok = okButton->GetRect();
+            const wxSize client = login->GetClientSize();
+            seen->failureLineFits = line.GetBottom() < ok.GetTop() &&
+                                    ok.GetBottom() < client.GetHeight() &&
+                                    line.GetRight() < client.GetWidth();
+        }
         for (wxWindow* child : login->GetChildren()) {
+            if (child == failure) {
+                continue;
+            }
             if (wxStaticText* label = dynamic_cast<wxStaticText*>(child)) {
                 seen->labels += (seen->labels.empty() ? "" : "|") + label->GetLabel();
             }

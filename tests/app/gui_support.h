@@ -74,6 +74,11 @@ struct SLoginSeen {
     bool okIsDefault = false;  // Enter in a field presses OK
     wxString labels;           // the static texts, joined by "|"
     bool hasOkAndCancel = false;
+    wxString failureLine;  // the line under the fields; empty when hidden
+    // The failure line sits above the buttons and everything fits inside.
+    bool failureLineFits = false;
+    // The main window's "Test!" button, while the dialog showed.
+    bool testButtonEnabled = false;
 };
 
 // Plays the user at one CLoginDialog: records what it shows, then either

@@ -56,8 +56,11 @@ TEST_F(LoginTest, RefusedAttemptBringsTheDialogBackWithTheUserNameOnly) {
                   CLoginAttempt::Ok(User(), Password(), &second));
     EXPECT_TRUE(accepted);
     EXPECT_EQ(first.userNameField, "");
+    EXPECT_EQ(first.failureLine, "") << "the first showing says nothing";
     EXPECT_EQ(second.userNameField, User());
     EXPECT_EQ(second.passwordField, "");
+    EXPECT_EQ(second.failureLine, "Wrong user name or password.");
+    EXPECT_TRUE(second.failureLineFits);
 }
 
 TEST_F(LoginTest, EmptyUserNameIsSentAndRefusedThenCancelFails) {
@@ -72,19 +75,25 @@ TEST_F(LoginTest, EmptyUserNameIsSentAndRefusedThenCancelFails) {
     EXPECT_EQ(second.userNameField, "");
     EXPECT_EQ(message, "Login failed!");
     EXPECT_EQ(caption, "Message");
-    // The empty attempt reached the server as one signed login, which it
-    // refused for the missing account rather than for the envelope; Cancel
-    // sent nothing more. The server logs a request just after answering it.
+    EXPECT_EQ(second.failureLine, "Wrong user name or password.");
+    // The empty attempt reached the server as a signed login, which it
+    // refused for the missing account rather than for the envelope; as the
+    // first refusal it was repeated once after a clock check. Cancel sent
+    // nothing more. The server logs a request just after answering it.
     const std::string refused = "POST /api/login 401 (wrong user name or password)";
     std::string log;
     EXPECT_TRUE(WaitUntil(
         [&] {
             log = server.Log();
-            return log.find(refused) != std::string::npos;
+            return log.find(refused) != log.rfind(refused);
         },
         kServerLogWaitMs))
         << log;
-    EXPECT_EQ(log.find("/api/login"), log.rfind("/api/login")) << log;
+    const size_t check = log.find("GET /api/ 200");
+    EXPECT_LT(log.find(refused), check) << log;
+    EXPECT_LT(check, log.rfind(refused)) << log;
+    EXPECT_EQ(log.find("/api/login", log.rfind(refused) + refused.size()), std::string::npos)
+        << log;
 }
 
 TEST_F(LoginTest, CancelOnARepeatedDialogShowsLoginFailed) {
@@ -105,8 +114,11 @@ TEST_F(LoginTest, CancelAtTheStartOfARunChangesNothing) {
     dialog->shadersNote->SetLabel("(Extension.)");
     wxString message;
     wxString caption;
-    wxTEST_DIALOG(dialog->ClickTest(), CLoginAttempt::Cancel(),
+    SLoginSeen seen;
+    wxTEST_DIALOG(dialog->ClickTest(), CLoginAttempt::Cancel(&seen),
                   CMessageBoxSeen(&message, &caption));
+    EXPECT_FALSE(seen.testButtonEnabled) << "a second press would start a second run";
+    EXPECT_TRUE(dialog->testButton->IsEnabled()) << "and the run's end gives it back";
     EXPECT_EQ(message, "Login failed!");
     EXPECT_EQ(caption, "Message");
     EXPECT_EQ(dialog->detailText->GetValue(), "log of an earlier run");
@@ -147,6 +159,8 @@ TEST_F(LoginTest, UnreachableServerKeepsAskingUntilCancel) {
                   CLoginAttempt::Cancel(&second), CMessageBoxSeen(&message));
     EXPECT_FALSE(accepted);
     EXPECT_EQ(second.userNameField, User());
+    EXPECT_EQ(second.failureLine, "Cannot reach the web API at 127.0.0.1:1 (connection refused).");
+    EXPECT_TRUE(second.failureLineFits);
     EXPECT_EQ(message, "Login failed!");
 }
 

@@ -71,28 +71,32 @@ std::string DataParameter(const std::string& request) {
     return FormDecode(form.substr(start + 6, end - start - 6));
 }
 
+constexpr int kSilentServerLimitMs = 1000;
+
 class ScriptedSubmitTest : public testing::Test {
   protected:
-    // Runs one report against a server answering `response`.
+    // Runs one report against a server answering `response` (and closing),
+    // or holding the connection open without a word when it is empty.
     wxString SubmitTo(const std::string& response) {
-        // SetBaseUrl runs a clock check first: the server's clock agrees.
-        CScript clock;
-        clock.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n0"};
-        clock.closeAfter = true;
         CScript report;
-        report.packets = {response};
-        report.closeAfter = true;
-        CScriptedServer server({clock, report});
+        if (!response.empty()) {
+            report.packets = {response};
+        }
+        report.closeAfter = !response.empty();
+        CScriptedServer server({report});
         CHFApi api;
         api.SetAppKey("key", "secret");
         api.SetBaseUrl(server.Url("/api/"));
+        CTimeLimits limits;
+        limits.idleMs = kSilentServerLimitMs;
+        api.SetTimeLimits(limits);
         CDialogHolder dialog = MakeShownDialog(&api);
         dialog->detailText->SetValue("earlier text|");
         dialog->detailText->SetInsertionPointEnd();
         Submit(*dialog);
         server.Wait();
         const std::vector<std::string> requests = server.Requests();
-        request = requests.size() == 2 ? requests[1] : std::string();
+        request = requests.size() == 1 ? requests[0] : std::string();
         return dialog->detailText->GetValue();
     }
 
@@ -114,11 +118,14 @@ TEST_F(ScriptedSubmitTest, LogAfterAnErrorStatusShowsBodyAndStatus) {
         const char* log;
     } cases[] = {
         {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\nOops",
-         "earlier text|Submitting... Oops\nError 500!"},
+         "earlier text|Submitting... Oops\nError 500!\nThe web API answered 500.\n"},
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
-         "earlier text|Submitting... \nError 404!"},
+         "earlier text|Submitting... \nError 404!\nThe web API answered 404.\n"},
         // Not an HTTP answer: no status was read.
-        {"garbage\r\n\r\n", "earlier text|Submitting... \nError 0!"},
+        {"garbage\r\n\r\n",
+         "earlier text|Submitting... \nError 0!\nThe web API's answer was not valid HTTP.\n"},
+        // Accepts the connection and never answers.
+        {"", "earlier text|Submitting... \nError 0!\nNo answer from the web API in 1 second.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
@@ -132,7 +139,8 @@ TEST(SubmitStatsTest, NoServerGivesErrorZero) {
     api.SetBaseUrl("http://127.0.0.1:1/api/");
     CDialogHolder dialog = MakeShownDialog(&api);
     Submit(*dialog);
-    EXPECT_EQ(dialog->detailText->GetValue(), "Submitting... \nError 0!");
+    EXPECT_EQ(dialog->detailText->GetValue(),
+              "Submitting... \nError 0!\nThe web API at 127.0.0.1:1 refused the connection.\n");
 }
 
 class ReferenceSubmitTest : public testing::Test {
@@ -173,7 +181,7 @@ TEST_F(ReferenceSubmitTest, RefusedReportShowsTheStatusAndStoresNothing) {
     Submit(*dialog);
     const wxString log = dialog->detailText->GetValue();
     EXPECT_TRUE(log.StartsWith("Submitting... ")) << log;
-    EXPECT_TRUE(log.EndsWith("\nError 401!")) << log;
+    EXPECT_TRUE(log.EndsWith("\nError 401!\nThe web API answered 401.\n")) << log;
     EXPECT_EQ(server.Reports().size(), 0u);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "net/http_failure.h"
+#include "platform/socket.h"
 #include "tests/e2e/user_session.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/closed_port.h"
@@ -171,6 +173,8 @@ TEST_F(EndToEnd, WrongPasswordThenRightOneAsksOnceMoreAndCompletesTheRun) {
     EXPECT_EQ(1, CountLines(log, "POST /api/login 200")) << log;
     EXPECT_EQ(1, CountLines(log, "POST /api/glStats 200")) << log;
     ExpectNoSecretInOutput();
+    EXPECT_EQ(std::string::npos, session.ProgramOutput().find("Gtk-CRITICAL"))
+        << "the toolkit complained while the log filled";
     CloseProgram();
 }
 
@@ -225,6 +229,31 @@ TEST_F(EndToEnd, UnreachableServerAsksAgainAndTheProgramStillCloses) {
     ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
     EXPECT_TRUE(server.Reports().empty());
     CloseProgram();
+}
+
+// A server that takes connections and never says a word: its listening
+// socket is never accepted from, so connections wait in its backlog.
+TEST_F(EndToEnd, SilentServerEndsTheSignInInTimeAndCancelStillWorks) {
+    uint16_t port = 0;
+    const platform::SocketHandle silent = platform::ListenLoopback(0, port);
+    ASSERT_NE(platform::kInvalidSocket, silent);
+    CProgramSettings settings = Settings();
+    settings.apiUrl = "http://127.0.0.1:" + std::to_string(port) + "/api/";
+    // Nothing is sent before the window shows, so it shows at once.
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId first = session.WaitForLogin();
+    ASSERT_NE(0u, first) << "no login dialog after Test!";
+    ASSERT_TRUE(session.SignIn(first, server.User(), server.Password())) << session.Error();
+
+    // The sign-in waits for the idle limit, then the dialog comes back.
+    WindowId second = session.WaitForLogin(first, kDefaultIdleLimitMs + kWindowTimeoutMs);
+    ASSERT_NE(0u, second) << "the login dialog did not come back after the time limit";
+    EXPECT_FALSE(session.Desktop().FindWindows(kMainWindowTitle).empty());
+    ASSERT_TRUE(session.CancelLogin(second)) << session.Error();
+    ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
+    CloseProgram();
+    platform::CloseSocket(silent);
 }
 
 namespace {

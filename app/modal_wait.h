@@ -1,0 +1,8 @@
+// A wait on the GUI thread that does not freeze the window: the work runs on
+// a worker thread while this thread keeps handling paint and size events;
+// user input is disabled and the busy cursor shows until the work is done.
+#pragma once
+
+#include <functional>
+
+void RunModalWait(const std::function<void()>& work);
