@@ -44,7 +44,7 @@ void InitGLLoader() {
 void LoadGLVersion(int major, int minor) {
     for (int i = 0; i < kGLVersionSetCount; ++i) {
         const CGLEntryPointSet& set = kGLVersionSets[i];
-        if (major > set.major || (major == set.major && minor >= set.minor)) {
+        if (GLVersionAtLeast(major, minor, set.major, set.minor)) {
             set.load();
             *set.flag = true;
         }

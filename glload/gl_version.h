@@ -6,8 +6,14 @@
 constexpr int kMaxGLVersionComponent = 9999;
 
 // Parses "<digits>.<digits>" at the start of `text`, after an optional
-// "OpenGL ES ", "OpenGL ES-CM " or "OpenGL ES-CL " prefix; anything after the minor (release, vendor text) is
-// ignored. A major without a minor ("3 ", "3") gives minor -1, below every
-// minor of that major. False, with no output, for a null string or one that
-// does not start with a digit.
+// "OpenGL ES ", "OpenGL ES-CM " or "OpenGL ES-CL " prefix; anything after the
+// minor (release, vendor text) is ignored. A major without a minor ("3 ",
+// "3") gives minor -1, below every minor of that major. False, with no
+// output, for a null string or one that does not start with a digit.
 bool ParseGLVersion(const char* text, int* major, int* minor);
+
+// Whether version major.minor is at least wantedMajor.wantedMinor: whether a
+// version set of that version applies to a context of this one.
+inline bool GLVersionAtLeast(int major, int minor, int wantedMajor, int wantedMinor) {
+    return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+}

@@ -19,9 +19,8 @@ SCapabilityFlags CapabilityFlagsFor(const std::string& version,
     int major = 0;
     int minor = 0;
     if (ParseGLVersion(version.c_str(), &major, &minor)) {
-        // The same rule as LoadGLVersion: a set applies from its version up.
 #define GLLOAD_SET_IF_APPLIES(name, setMajor, setMinor) \
-    flags.has_##name = major > setMajor || (major == setMajor && minor >= setMinor);
+    flags.has_##name = GLVersionAtLeast(major, minor, setMajor, setMinor);
         GLLOAD_VERSION_SETS(GLLOAD_SET_IF_APPLIES)
 #undef GLLOAD_SET_IF_APPLIES
     }
