@@ -1,8 +1,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "apiserver/api_database.h"
 #include "apiserver/commands.h"
 #include "apiserver/password_hash.h"
+#include "apiserver/printable_text.h"
 #include "apiserver/secure_random.h"
 
 namespace {
@@ -47,31 +46,6 @@ bool ReadPassword(std::string& password) {
         password.pop_back();
     }
     return ok;
-}
-
-// Stored documents come from the network: control bytes are shown as \xNN
-// so that printing them cannot drive the terminal.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof(escape), "\\x%02x", c);
-            out += escape;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out;
-}
-
-std::string UtcTime(int64_t seconds) {
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
 }
 
 }  // namespace
@@ -141,6 +115,8 @@ int RunListReports(const CServerOptions& options) {
         std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
         return kExitFailure;
     }
+    // Stored documents come from the network: control bytes are shown
+    // escaped, so that printing them cannot drive the terminal.
     for (const CStoredReport& report : reports) {
         std::cout << "report " << report.id << " " << UtcTime(report.receivedAt)
                   << " user=" << Printable(report.userName)

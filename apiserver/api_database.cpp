@@ -1,7 +1,12 @@
 #include "apiserver/api_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -70,6 +75,34 @@ class CStatement {
     sqlite3_stmt* stmt = nullptr;
 };
 
+// The file holds the applications' signing secrets: it and any folder made
+// for it are for the owner alone. SQLite gives its journal files the mode
+// of the database file.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+// Makes the missing folders above `path`, then `path` itself when missing,
+// owner-only. False with the reason in `error`.
+bool CreateOwnerOnly(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            error = "cannot create the folder " + folder + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd < 0 && errno != EEXIST) {
+        error = "cannot open database " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return true;
+}
+
 int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
 }
@@ -104,7 +137,14 @@ bool CApiDatabase::OpenFile(const std::string& path, int flags) {
         return false;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return Exec("PRAGMA foreign_keys = ON");
+    // With a write-ahead log a commit is one append and no sync: a killed
+    // server loses nothing it acknowledged; a power cut may lose the last
+    // moments' reports.
+    if (!Exec("PRAGMA foreign_keys = ON") || !Exec("PRAGMA journal_mode = WAL") ||
+        !Exec("PRAGMA synchronous = NORMAL")) {
+        return Fail("cannot open database " + path);
+    }
+    return true;
 }
 
 bool CApiDatabase::Exec(const char* sql) {
@@ -122,7 +162,7 @@ bool CApiDatabase::ReadSchemaVersion(int& version) {
 
 bool CApiDatabase::Create(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    if (!CreateOwnerOnly(path, lastError) || !OpenFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
     int version = 0;
@@ -137,7 +177,9 @@ bool CApiDatabase::Create(const std::string& path) {
         lastError = path + " holds another database; refusing to change it";
         return false;
     }
-    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
+    if (!Exec("BEGIN") || !Exec(kSchema) ||
+        !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
+        !Exec("COMMIT")) {
         Fail("cannot create the tables in " + path);
         Exec("ROLLBACK");
         return false;
