@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "net/http_request.h"
+#include "util/hex.h"
 #include "util/hmac_sha256.h"
 
 namespace {
@@ -40,9 +41,8 @@ int64_t ParseLeadingInteger(const std::string& text) {
 
 CHFApi::CHFApi() : baseUrl(DefaultBaseUrl()) {}
 
-CHFApi::~CHFApi() {
-    CloseStream();
-}
+// A stream still open closes with its request, which the member owns.
+CHFApi::~CHFApi() = default;
 
 std::string CHFApi::DefaultBaseUrl() {
     return GLOAMTEST_DEFAULT_API_URL;
@@ -87,7 +87,6 @@ void CHFApi::CheckTime() {
 }
 
 std::string CHFApi::UrlEncode(const std::string& text, bool spaceAsPlus) {
-    static const char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
@@ -98,8 +97,8 @@ std::string CHFApi::UrlEncode(const std::string& text, bool spaceAsPlus) {
             out.push_back('+');
         } else {
             out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0f]);
+            out.push_back(kLowerHexDigits[c >> 4]);
+            out.push_back(kLowerHexDigits[c & 0x0f]);
         }
     }
     return out;

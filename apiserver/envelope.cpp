@@ -88,7 +88,7 @@ std::string HmacSha256Hex(const std::string& message, const std::string& key) {
     unsigned int size = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &size);
-    static const char kHex[] = "0123456789abcdef";
+    const char* const kHex = kLowerHexDigits;
     std::string hex;
     for (unsigned int i = 0; i < size; ++i) {
         hex.push_back(kHex[digest[i] >> 4]);

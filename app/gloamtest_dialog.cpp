@@ -4,11 +4,12 @@
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
+#include "api/stats_document.h"
 #include "app/login_dialog.h"
 #include "app/response_text.h"
-#include "app/stats_document.h"
 #include "app/status_icons.h"
-#include "app/verdict.h"
+#include "glprobe/loader_flags.h"
+#include "verdict/verdict.h"
 
 const wxSize CGloamTestDialog::kBasicSize(400, 145);
 const wxSize CGloamTestDialog::kDetailSize(400, 360);

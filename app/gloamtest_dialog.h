@@ -8,7 +8,7 @@
 #include <map>
 
 #include "app/gloamtest_dialog_base.h"
-#include "glprobe/feature_tests.h"
+#include "verdict/feature_rows.h"
 
 class CHFApi;
 

@@ -6,6 +6,7 @@
 #include "app/gloamtest_dialog.h"
 #include "glload/gl_loader.h"
 #include "glprobe/gl_info.h"
+#include "glprobe/loader_flags.h"
 
 void CGloamTestDialog::OnTest(wxCommandEvent& /*event*/) {
     if (!LogIn()) {

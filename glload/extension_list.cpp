@@ -1,4 +1,7 @@
-// Extension lists: heap arrays of heap copies of the driver's names.
+// Extension lists: one reading of the driver's list, and the loader's heap
+// arrays of heap copies of its names.
+#include "glload/extension_list.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,78 +10,75 @@
 
 namespace {
 
-// An array for `count` names; never a zero-size request, so null means
-// only that memory ran out.
-char** NewList(int count) {
-    return static_cast<char**>(std::malloc(sizeof(char*) * (count > 0 ? count : 1)));
-}
-
-char* CopyName(const char* begin, size_t length) {
-    char* name = static_cast<char*>(std::malloc(length + 1));
-    if (name != nullptr) {
-        std::memcpy(name, begin, length);
-        name[length] = '\0';
+// A heap array of heap copies of `names`, with its length in *count; null
+// (count 0) when memory runs out. Never a zero-size request, so null means
+// only that.
+char** NewHeapList(const std::vector<std::string>& names, int* count) {
+    *count = 0;
+    char** list =
+        static_cast<char**>(std::malloc(sizeof(char*) * (names.empty() ? 1 : names.size())));
+    if (list == nullptr) {
+        return nullptr;
     }
-    return name;
-}
-
-// Splits a whole extension string at spaces; runs of spaces and leading or
-// trailing spaces give no empty names. A null string gives an empty list.
-char** SplitExtensionString(const char* text, int* count) {
-    int names = 0;
-    for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
-        if (*p != ' ' && (p == text || p[-1] == ' ')) {
-            ++names;
-        }
-    }
-    char** list = NewList(names);
-    int stored = 0;
-    for (const char* p = text; list != nullptr && p != nullptr && *p != '\0';) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        const char* end = std::strchr(p, ' ');
-        size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
-        char* name = CopyName(p, length);
-        if (name != nullptr) {
-            list[stored++] = name;
-        }
-        p += length;
-    }
-    *count = stored;
-    return list;
-}
-
-// The indexed query of GL 3.0: one name per index. A null name is skipped,
-// so the count is the number of names stored.
-char** QueryIndexedExtensions(int* count) {
-    int total = 0;
-    GetGLDriver().getIntegerv(GL_NUM_EXTENSIONS, &total);
-    char** list = NewList(total);
-    int stored = 0;
-    for (int i = 0; list != nullptr && i < total; ++i) {
-        const char* name =
-            reinterpret_cast<const char*>(pfn_glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        char* copy = name != nullptr ? CopyName(name, std::strlen(name)) : nullptr;
+    for (const std::string& name : names) {
+        char* copy = static_cast<char*>(std::malloc(name.size() + 1));
         if (copy != nullptr) {
-            list[stored++] = copy;
+            std::memcpy(copy, name.c_str(), name.size() + 1);
+            list[(*count)++] = copy;
         }
     }
-    *count = stored;
     return list;
 }
 
 }  // namespace
 
-char** GetGLExtensionList(int* count) {
-    // Without glGetStringi the indexed query cannot run; a 3.0 compatibility
-    // context still answers the whole string.
+SGLExtensionEntries ReadGLExtensionEntries() {
+    const CGLDriver& driver = GetGLDriver();
+    SGLExtensionEntries entries;
     if (has_GL_VERSION_3_0 && pfn_glGetStringi != nullptr) {
-        return QueryIndexedExtensions(count);
+        entries.indexed = true;
+        GLint total = 0;
+        driver.getIntegerv(GL_NUM_EXTENSIONS, &total);
+        entries.driverCount = total;
+        for (GLint i = 0; i < total; ++i) {
+            entries.names.push_back(reinterpret_cast<const char*>(
+                pfn_glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))));
+        }
+        return entries;
     }
-    const char* text = reinterpret_cast<const char*>(GetGLDriver().getString(GL_EXTENSIONS));
-    return SplitExtensionString(text, count);
+    entries.whole = reinterpret_cast<const char*>(driver.getString(GL_EXTENSIONS));
+    return entries;
+}
+
+std::vector<std::string> SplitExtensionString(const char* text) {
+    std::vector<std::string> names;
+    for (const char* p = text; p != nullptr && *p != '\0';) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const char* end = std::strchr(p, ' ');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        names.emplace_back(p, length);
+        p += length;
+    }
+    return names;
+}
+
+char** GetGLExtensionList(int* count) {
+    const SGLExtensionEntries entries = ReadGLExtensionEntries();
+    if (!entries.indexed) {
+        return NewHeapList(SplitExtensionString(entries.whole), count);
+    }
+    // The loader only looks names up, so a name the driver does not give is
+    // left out and the count is the number of names kept.
+    std::vector<std::string> names;
+    for (const char* name : entries.names) {
+        if (name != nullptr) {
+            names.emplace_back(name);
+        }
+    }
+    return NewHeapList(names, count);
 }
 
 char** GetWGLExtensionList(int* count) {
@@ -87,7 +87,8 @@ char** GetWGLExtensionList(int* count) {
     if (pfn_wglGetExtensionsStringARB == nullptr) {
         return nullptr;
     }
-    return SplitExtensionString(pfn_wglGetExtensionsStringARB(driver.getCurrentDevice()), count);
+    return NewHeapList(
+        SplitExtensionString(pfn_wglGetExtensionsStringARB(driver.getCurrentDevice())), count);
 }
 
 void FreeExtensionList(int count, char** list) {

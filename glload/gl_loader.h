@@ -19,9 +19,9 @@ void InitGLLoader();
 void LoadGLVersion(int major, int minor);
 
 // A new list of the current context's GL extensions (heap array of heap
-// strings, release with FreeExtensionList) and its length in *count. Uses the
-// indexed query when has_GL_VERSION_3_0 is set and glGetStringi is loaded,
-// else splits the whole GL_EXTENSIONS string.
+// strings, release with FreeExtensionList) and its length in *count, read by
+// ReadGLExtensionEntries (glload/extension_list.h). Of the indexed query it
+// keeps the names the driver gives; the count is the number kept.
 char** GetGLExtensionList(int* count);
 
 // A new list of the window-system extensions of the current context (WGL on

@@ -4,8 +4,9 @@
 
 namespace {
 
-// OpenGL ES contexts prefix their version; desktop contexts start with it.
-constexpr const char kESPrefix[] = "OpenGL ES ";
+// OpenGL ES contexts prefix their version (ES 1.x with its profile: Common
+// or Common-Lite); desktop contexts start with it.
+constexpr const char* const kESPrefixes[] = {"OpenGL ES-CM ", "OpenGL ES-CL ", "OpenGL ES "};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -28,8 +29,12 @@ bool ParseGLVersion(const char* text, int* major, int* minor) {
     if (text == nullptr) {
         return false;
     }
-    if (std::strncmp(text, kESPrefix, sizeof(kESPrefix) - 1) == 0) {
-        text += sizeof(kESPrefix) - 1;
+    for (const char* prefix : kESPrefixes) {
+        const size_t length = std::strlen(prefix);
+        if (std::strncmp(text, prefix, length) == 0) {
+            text += length;
+            break;
+        }
     }
     if (!IsDigit(*text)) {
         return false;

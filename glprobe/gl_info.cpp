@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "glload/extension_list.h"
 #include "glload/gl_loader.h"
 #include "glprobe/driver_text.h"
 #include "platform/gl_binding.h"
@@ -23,55 +24,43 @@ std::string Join(const std::vector<std::string>& names, const std::string& separ
     return joined;
 }
 
-// GL 3.0's indexed query, in the driver's index order. The count is the
-// driver's own; a name it does not give as UTF-8 text stays in the list as
-// an empty entry, so the log shows that something was there.
-std::string ListIndexedExtensions(int32_t& count, const std::string& separator) {
-    GLint total = 0;
-    GetGLDriver().getIntegerv(GL_NUM_EXTENSIONS, &total);
-    count = total;
+// The names of GL 3.0's indexed query, in the driver's index order. The
+// count is the driver's own; a name it does not give as UTF-8 text stays in
+// the list as an empty entry, so the log shows that something was there.
+std::string JoinIndexedNames(const SGLExtensionEntries& entries, int32_t& count,
+                             const std::string& separator) {
+    count = entries.driverCount;
     std::string list;
-    for (GLint i = 0; i < total; ++i) {
+    for (size_t i = 0; i < entries.names.size(); ++i) {
         if (i > 0) {
             list += separator;
         }
-        list += DriverText(pfn_glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        list += DriverText(entries.names[i]);
     }
     return list;
 }
 
-std::string WholeExtensionString(bool platform) {
-    const CGLDriver& driver = GetGLDriver();
+// The whole string of the GL list, or with `platform` of the window-system
+// list, as UTF-8 text.
+std::string WholeExtensionString(const SGLExtensionEntries& entries, bool platform) {
     if (!platform) {
-        return DriverText(driver.getString(GL_EXTENSIONS));
+        return DriverText(entries.whole);
     }
     if (pfn_wglGetExtensionsStringARB == nullptr) {
         return std::string();
     }
-    return DriverText(pfn_wglGetExtensionsStringARB(driver.getCurrentDevice()));
-}
-
-std::vector<std::string> SplitAtSpaces(const std::string& text) {
-    std::vector<std::string> names;
-    size_t start = text.find_first_not_of(' ');
-    while (start != std::string::npos) {
-        size_t end = text.find(' ', start);
-        names.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? end : text.find_first_not_of(' ', end);
-    }
-    return names;
+    return DriverText(pfn_wglGetExtensionsStringARB(GetGLDriver().getCurrentDevice()));
 }
 
 }  // namespace
 
 std::string ListExtensions(int32_t& count, const std::string& separator, bool platform) {
-    // Without glGetStringi the indexed query cannot run; a 3.0 compatibility
-    // context still answers the whole string.
-    if (!platform && has_GL_VERSION_3_0 && pfn_glGetStringi != nullptr) {
-        return ListIndexedExtensions(count, separator);
+    const SGLExtensionEntries entries = platform ? SGLExtensionEntries() : ReadGLExtensionEntries();
+    if (entries.indexed) {
+        return JoinIndexedNames(entries, count, separator);
     }
-    std::string raw = WholeExtensionString(platform);
-    std::vector<std::string> names = SplitAtSpaces(raw);
+    std::string raw = WholeExtensionString(entries, platform);
+    std::vector<std::string> names = SplitExtensionString(raw.c_str());
     count = static_cast<int32_t>(names.size());
     if (separator == kReportSeparator) {
         return raw;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/hex.h"
+
 namespace {
 
 // FIPS 180-4, section 4.2.2.
@@ -161,11 +163,10 @@ std::unique_ptr<uint8_t[]> CSHA256::Digest() const {
 }
 
 std::string CSHA256::HexDigest() const {
-    static const char kHexDigits[] = "0123456789abcdef";
     std::string hex(2 * kDigestSize, '0');
     for (int i = 0; i < 8; ++i) {
         for (int nibble = 0; nibble < 8; ++nibble) {
-            hex[8 * i + nibble] = kHexDigits[(hashState[i] >> (28 - 4 * nibble)) & 0xF];
+            hex[8 * i + nibble] = kLowerHexDigits[(hashState[i] >> (28 - 4 * nibble)) & 0xF];
         }
     }
     return hex;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "api/hf_api.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -34,15 +33,16 @@ size_t Count(const std::string& text, const std::string& needle) {
 }
 
 // The server logs a request just after answering it; wait for the line.
+// The bound only stops a hang: a slow (sanitizer) build may take a while.
+constexpr int kLogWaitMs = 30000;
 std::string LogWith(const CReferenceServer& server, const std::string& line, size_t count) {
     std::string log;
-    for (int i = 0; i < 100; ++i) {
-        log = server.Log();
-        if (Count(log, line) >= count) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntil(
+        [&] {
+            log = server.Log();
+            return Count(log, line) >= count;
+        },
+        kLogWaitMs);
     return log;
 }
 

@@ -1,7 +1,7 @@
 // The main dialog as a real window: its controls and exact texts, the grid
 // cells, the initial state, the sizes that follow the selected page, and
-// closing. Expected texts and cells come from the main window's layout
-// description (labels, cells, sizes) in the design documents.
+// closing. Expected texts, cells and sizes are written out here, not read
+// from the dialog's code.
 #include <gtest/gtest.h>
 #include <wx/gbsizer.h>
 #include <wx/weakref.h>

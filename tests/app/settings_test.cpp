@@ -1,7 +1,6 @@
 // Settings: the file, the environment over it, the build's default URL, and
 // the start-up explanation of a missing key or secret (which must never
 // carry the secret itself).
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,39 +10,28 @@
 
 #include "app/response_text.h"
 #include "app/settings.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 // A temporary settings file and a clean environment for the three variables,
-// both restored afterwards.
+// both restored afterwards (the variables also after a test set them).
 class SettingsTest : public testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {kAppKeyVariable, kSigningSecretVariable, kApiUrlVariable}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value != nullptr ? std::string(value) : std::string());
-            unsetenv(name);
-        }
-        path = wxFileName::CreateTempFileName("gloamtest-settings");
-    }
+    void SetUp() override { path = wxFileName::CreateTempFileName("gloamtest-settings"); }
     void TearDown() override {
         if (wxFileExists(path)) {
             wxRemoveFile(path);
-        }
-        for (const auto& entry : saved) {
-            if (entry.second.empty()) {
-                unsetenv(entry.first.c_str());
-            } else {
-                setenv(entry.first.c_str(), entry.second.c_str(), 1);
-            }
         }
     }
     void WriteFile(const std::string& content) {
         std::ofstream(path.ToStdString(), std::ios::binary) << content;
     }
 
+    CScopedEnv appKey{kAppKeyVariable, nullptr};
+    CScopedEnv signingSecret{kSigningSecretVariable, nullptr};
+    CScopedEnv apiUrl{kApiUrlVariable, nullptr};
     wxString path;
-    std::vector<std::pair<std::string, std::string>> saved;
 };
 
 const char* const kKey = "AbCdEfGhIjKlMnOpQrStUvWxYz1";
@@ -81,11 +69,10 @@ TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
 
 TEST_F(SettingsTest, ValuesAreTakenLiterally) {
     // No expansion of $VARIABLES, surrounding blanks dropped.
-    setenv("GLOAMTEST_TEST_EXPANDED", "expanded", 1);
+    CScopedEnv expanded("GLOAMTEST_TEST_EXPANDED", "expanded");
     WriteFile("AppKey = key$GLOAMTEST_TEST_EXPANDED \nSigningSecret=s\n");
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, "key$GLOAMTEST_TEST_EXPANDED");
-    unsetenv("GLOAMTEST_TEST_EXPANDED");
 }
 
 TEST_F(SettingsTest, MissingKeyOrSecretIsExplainedWithoutTheSecret) {

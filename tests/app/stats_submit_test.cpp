@@ -6,10 +6,10 @@
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
-#include "app/stats_document.h"
-#include "tests/app/flat_json.h"
+#include "api/stats_document.h"
 #include "tests/app/gui_support.h"
 #include "tests/net/scripted_server.h"
+#include "tests/support/flat_json.h"
 #include "tests/support/reference_server.h"
 
 namespace {

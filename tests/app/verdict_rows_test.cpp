@@ -1,25 +1,13 @@
 // The verdict and the feature rows as the dialog shows them: tables of flag
-// sets with the expected word, icons, note and exact log text. Expected
-// values follow the verdict table, the row rules and the log line formats of
-// the result display (texts copied from there, not from the code).
+// sets with the expected word, icons, note and exact log text, written out
+// by hand rather than taken from the deciding code.
 #include <gtest/gtest.h>
 
 #include "app/status_icons.h"
-#include "app/verdict.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/capability_flags.h"
 
 namespace {
-
-SCapabilityFlags Flags(std::initializer_list<bool SCapabilityFlags::*> set) {
-    SCapabilityFlags flags;
-    for (bool SCapabilityFlags::*flag : set) {
-        flags.*flag = true;
-    }
-    return flags;
-}
-
-using F = SCapabilityFlags;
 
 enum class EIcon { Bonus, Pass, Maybe, Fail };
 
@@ -37,50 +25,6 @@ const wxBitmap& IconOf(EIcon icon) {
     return iconFail;
 }
 
-struct SVerdictCase {
-    const char* driver;
-    SCapabilityFlags flags;
-    const char* word;
-    EIcon icon;
-};
-
-std::vector<SVerdictCase> VerdictCases() {
-    SCapabilityFlags gl14vbo = VersionFlags(1, 4);
-    gl14vbo.has_GL_ARB_vertex_buffer_object = true;
-    SCapabilityFlags gl13vbo = VersionFlags(1, 3);
-    gl13vbo.has_GL_ARB_vertex_buffer_object = true;
-    // A 1.5 driver whose rows all fail still gets "Just": the verdict reads
-    // versions only.
-    return {
-        {"GL 4.6", VersionFlags(4, 6), "120%", EIcon::Bonus},
-        {"GL 4.0", VersionFlags(4, 0), "120%", EIcon::Bonus},
-        {"GL 3.3", VersionFlags(3, 3), "Definitely", EIcon::Pass},
-        {"GL 3.0", VersionFlags(3, 0), "Definitely", EIcon::Pass},
-        {"GL 2.1", VersionFlags(2, 1), "Yes", EIcon::Pass},
-        {"GL 1.5", VersionFlags(1, 5), "Just", EIcon::Pass},
-        {"GL 1.4 with ARB_vertex_buffer_object", gl14vbo, "Pushing it", EIcon::Maybe},
-        {"GL 1.4 without it", VersionFlags(1, 4), "No", EIcon::Fail},
-        {"GL 1.3 with ARB_vertex_buffer_object", gl13vbo, "No", EIcon::Fail},
-        {"GL 1.2", VersionFlags(1, 2), "No", EIcon::Fail},
-        {"GL 1.1 (no flag)", SCapabilityFlags(), "No way, not ever", EIcon::Fail},
-        {"extensions only",
-         Flags({&F::has_GL_ARB_vertex_buffer_object, &F::has_GL_ARB_vertex_shader,
-                &F::has_GL_ARB_framebuffer_object}),
-         "No way, not ever", EIcon::Fail},
-        // Only the highest flag counts, whatever lies below it.
-        {"4.0 flag alone", Flags({&F::has_GL_VERSION_4_0}), "120%", EIcon::Bonus},
-    };
-}
-
-TEST(VerdictTest, DecidesTheWordAndIconFromTheVersionFlags) {
-    for (const SVerdictCase& c : VerdictCases()) {
-        SCOPED_TRACE(c.driver);
-        const SVerdict verdict = DecideVerdict(c.flags);
-        EXPECT_STREQ(verdict.word, c.word);
-        EXPECT_EQ(static_cast<int>(verdict.icon), static_cast<int>(c.icon));
-    }
-}
-
 class ResultDisplayTest : public testing::Test {
   protected:
     void SetUp() override { dialog = MakeShownDialog(nullptr); }
@@ -90,8 +34,23 @@ class ResultDisplayTest : public testing::Test {
 };
 
 TEST_F(ResultDisplayTest, ShowVerdictReplacesWordAndIconOnEveryCall) {
-    // One dialog for the whole table: each verdict overwrites the last.
-    for (const SVerdictCase& c : VerdictCases()) {
+    // One driver per icon (the words themselves: tests/verdict); one dialog
+    // for the whole table, so each verdict overwrites the last.
+    SCapabilityFlags gl14vbo = VersionFlags(1, 4);
+    gl14vbo.has_GL_ARB_vertex_buffer_object = true;
+    const struct {
+        const char* driver;
+        SCapabilityFlags flags;
+        const char* word;
+        EIcon icon;
+    } cases[] = {
+        {"GL 4.6", VersionFlags(4, 6), "120%", EIcon::Bonus},
+        {"GL 2.1", VersionFlags(2, 1), "Yes", EIcon::Pass},
+        {"GL 1.4 with ARB_vertex_buffer_object", gl14vbo, "Pushing it", EIcon::Maybe},
+        {"GL 1.1 (no flag)", SCapabilityFlags(), "No way, not ever", EIcon::Fail},
+        {"GL 3.0", VersionFlags(3, 0), "Definitely", EIcon::Pass},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.driver);
         dialog->ShowVerdict(c.flags);
         EXPECT_EQ(dialog->verdictText->GetLabel(), c.word);

@@ -2,8 +2,8 @@
 // reference server on Mesa's llvmpipe: the log from "GL Info:" to "Done!",
 // the verdict and rows that the setting must give, and the report the
 // server stored compared with what glxinfo and the probe read. Expected
-// verdicts and rows follow the verdict table and the feature rules for the
-// flags each Mesa setting leaves (checked against glxinfo first).
+// verdicts and rows are written out by hand for the flags each Mesa setting
+// leaves (checked against glxinfo first).
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,13 +16,13 @@
 
 #include "api/hf_api.h"
 #include "app/status_icons.h"
-#include "tests/app/flat_json.h"
 #include "tests/app/gui_support.h"
-#include "tests/app/scoped_env.h"
 #include "tests/app/whole_run.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/child_process.h"
+#include "tests/support/flat_json.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/scoped_env.h"
 
 const char* const kWholeRunCaseVariable = "GLOAMTEST_WHOLE_RUN_CASE";
 

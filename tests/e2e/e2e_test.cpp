@@ -12,21 +12,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/report_document.h"
 #include "tests/e2e/user_session.h"
 #include "tests/glload/mesa_child.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/flat_json.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/test_name.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-constexpr int kReportPollMs = 100;
 // A dialog that is not coming back has surely not come back after this long.
 constexpr int kNoDialogWaitMs = 3000;
 
@@ -55,32 +55,6 @@ std::string FullHostName() {
     freeaddrinfo(found);
     return canonical;
 }
-
-// A loopback port where nothing listens: bound, so no one else takes it,
-// but never listening, so every connection is refused.
-class CClosedPort {
-  public:
-    CClosedPort() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port = ntohs(address.sin_port);
-        }
-    }
-    ~CClosedPort() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    int port = 0;
-
-  private:
-    int fd = -1;
-};
 
 // The end of a long text, for failure messages.
 std::string Tail(const std::string& text) {
@@ -117,14 +91,9 @@ class EndToEnd : public ::testing::Test {
     }
     // Waits until the server holds `count` reports.
     bool WaitForReports(size_t count) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
-        while (server.Reports().size() < count) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                session.Note("no report stored");
-                return false;
-            }
-            usleep(kReportPollMs * 1000);
+        if (!WaitUntil([&] { return server.Reports().size() >= count; }, kRunTimeoutMs)) {
+            session.Note("no report stored");
+            return false;
         }
         session.Note("report stored");
         return true;
@@ -153,9 +122,55 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, WindowManagerCloseEndsTheProgram) {
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(session.Desktop().Size(session.MainWindow(), width, height));
+    EXPECT_EQ(400, width);
+    EXPECT_EQ(145, height);
+    // With both settings present nothing is explained: a missing setting is
+    // written to standard error before the main window can be shown.
+    EXPECT_EQ(std::string::npos, session.ProgramOutput().find("GLOAMTEST_APP_KEY"));
     CloseProgram();
     EXPECT_TRUE(session.Desktop().FindWindows(kMainWindowTitle).empty());
+    EXPECT_TRUE(session.Desktop().FindWindows(kSettingsMissingTitle).empty());
     EXPECT_EQ(0, CountLines(server.Log(), "/api/login"));
+    ExpectNoSecretInOutput();
+}
+
+TEST_F(EndToEnd, MissingKeyAndSecretAreExplainedAndTheWindowStillOpens) {
+    CProgramSettings settings = Settings();
+    settings.appKey.clear();
+    settings.signingSecret.clear();
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+    const WindowId message =
+        session.Desktop().WaitForWindow(kSettingsMissingTitle, kWindowTimeoutMs);
+    ASSERT_NE(0u, message) << "no explanation of the missing settings";
+    const std::string output = session.ProgramOutput();
+    EXPECT_NE(std::string::npos, output.find("application key")) << output;
+    EXPECT_NE(std::string::npos, output.find("signing secret")) << output;
+    EXPECT_NE(std::string::npos, output.find("GLOAMTEST_APP_KEY")) << output;
+    EXPECT_NE(std::string::npos, output.find(session.Home() + "/.config/gloamtest/gloamtest.conf"))
+        << output;
+
+    // The explanation is dismissed, then the program closes as usual.
+    ASSERT_TRUE(session.Close(message)) << session.Error();
+    ASSERT_TRUE(
+        session.Desktop().WaitForWindowGone(kSettingsMissingTitle, message, kWindowTimeoutMs));
+    // The main window takes input again once the message's modal loop has
+    // returned, a moment after the message window went away: ask again
+    // until it goes.
+    constexpr int kCloseAttempts = 10;
+    constexpr int kCloseRetryMs = 500;
+    bool closed = false;
+    for (int attempt = 0; attempt < kCloseAttempts && !closed; ++attempt) {
+        ASSERT_TRUE(session.Close(session.MainWindow())) << session.Error();
+        closed = session.Desktop().WaitForWindowGone(kMainWindowTitle, session.MainWindow(),
+                                                     kCloseRetryMs);
+    }
+    EXPECT_TRUE(closed) << "the main window did not close";
+    int exitCode = -1;
+    ASSERT_TRUE(session.WaitForExit(exitCode)) << session.Error();
+    EXPECT_EQ(0, exitCode);
 }
 
 TEST_F(EndToEnd, WrongPasswordThenRightOneAsksOnceMoreAndCompletesTheRun) {
@@ -220,9 +235,9 @@ TEST_F(EndToEnd, CancelShowsLoginFailedAndReportsNothing) {
 
 TEST_F(EndToEnd, UnreachableServerAsksAgainAndTheProgramStillCloses) {
     CClosedPort closed;
-    ASSERT_NE(0, closed.port);
+    ASSERT_NE(0, closed.Port());
     CProgramSettings settings = Settings();
-    settings.apiUrl = "http://127.0.0.1:" + std::to_string(closed.port) + "/api/";
+    settings.apiUrl = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/api/";
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
     ASSERT_TRUE(session.PressTest()) << session.Error();
     WindowId first = session.WaitForLogin();
@@ -292,8 +307,8 @@ TEST_P(CompleteRun, StoredReportMatchesGlxinfoUnderTheSameSettings) {
     std::vector<CReportRow> reports = server.Reports();
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ(server.User(), reports[0].userName);
-    CReportMembers members;
-    ASSERT_TRUE(ReadReportDocument(reports[0].document, members)) << reports[0].document;
+    CJsonMembers members;
+    ASSERT_TRUE(ReadFlatJsonObject(reports[0].document, members)) << reports[0].document;
     std::vector<std::string> names;
     for (const auto& member : members) {
         names.push_back(member.first);
@@ -324,9 +339,5 @@ TEST_P(CompleteRun, StoredReportMatchesGlxinfoUnderTheSameSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Mesa, CompleteRun, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<CRunCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p != '\0'; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
+                             return TestNameOf(info.param.label);
                          });

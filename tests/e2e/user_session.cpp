@@ -11,6 +11,7 @@ const char kLoginTitle[] = "^Login$";
 // wxGTK leaves a message box captioned "Message" (the toolkit's default
 // caption) without a title.
 const char kMessageTitle[] = "^$";
+const char kSettingsMissingTitle[] = "^Settings missing$";
 
 namespace {
 
@@ -77,7 +78,7 @@ bool CUserSession::Start(const std::string& programPath, const CProgramSettings&
     }
     desktop.reset(new CDesktopDriver(display.Name()));
 
-    CProgramEnvironment environment;
+    CChildEnvironment environment;
     environment.unset.assign(std::begin(kInheritedSettings), std::end(kInheritedSettings));
     environment.set["DISPLAY"] = display.Name();
     // An empty home: no settings file of the person running the tests.

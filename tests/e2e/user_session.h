@@ -8,14 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/desktop_driver.h"
-#include "tests/e2e/program_process.h"
 #include "tests/e2e/xvfb_display.h"
+#include "tests/support/desktop_driver.h"
+#include "tests/support/program_process.h"
 
 // Title patterns (extended regular expressions) of the program's windows.
 extern const char kMainWindowTitle[];
 extern const char kLoginTitle[];
 extern const char kMessageTitle[];
+extern const char kSettingsMissingTitle[];
 
 // Time limits; generous, because the sanitizer-free build still shares two
 // cores with other tests, but each bounds a hang.
@@ -48,6 +49,8 @@ class CUserSession {
 
     const std::string& Error() const { return error; }
     const std::string& DisplayName() const { return display.Name(); }
+    // The program's home folder.
+    const std::string& Home() const { return home; }
     WindowId MainWindow() const { return mainWindow; }
     // Valid after a successful Start.
     const CDesktopDriver& Desktop() const { return *desktop; }

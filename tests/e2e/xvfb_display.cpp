@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tied_child.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -21,17 +19,6 @@ constexpr int kDisplayFd = 3;
 constexpr int kStartTimeoutMs = 15000;
 constexpr int kStopGraceMs = 3000;
 constexpr int kPollStepMs = 20;
-
-bool WaitForExit(pid_t pid, int timeoutMs) {
-    for (int waited = 0; waited <= timeoutMs; waited += kPollStepMs) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return true;
-        }
-        usleep(kPollStepMs * 1000);
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -47,16 +34,14 @@ bool CXvfbDisplay::Start() {
     }
     // -noreset: the server stays up between clients (glxinfo ends before the
     // program starts). 24-bit colour, as Mesa's GLX visuals need.
-    CTiedChildSpec spec;
-    spec.argv = {kXvfbPath,   "-displayfd", std::to_string(kDisplayFd),
-                 "-screen",   "0",          "1280x1024x24",
-                 "-nolisten", "tcp",        "-noreset"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        spec.env.push_back(*entry);
-    }
-    spec.passFd = fds[1];
-    spec.passedFd = kDisplayFd;
-    pid = StartTiedChild(spec);
+    CTiedChildOptions options;
+    options.argv = {kXvfbPath,   "-displayfd", std::to_string(kDisplayFd),
+                    "-screen",   "0",          "1280x1024x24",
+                    "-nolisten", "tcp",        "-noreset"};
+    options.outputFile = "/dev/null";
+    options.passFd = fds[1];
+    options.passedFd = kDisplayFd;
+    pid = StartTiedChild(options);
     close(fds[1]);
     if (pid <= 0) {
         pid = -1;
@@ -97,7 +82,8 @@ void CXvfbDisplay::Stop() {
         return;
     }
     kill(pid, SIGTERM);
-    if (!WaitForExit(pid, kStopGraceMs)) {
+    int ignored = 0;
+    if (!WaitForChild(pid, kStopGraceMs, ignored)) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }

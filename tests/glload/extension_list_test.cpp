@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "glload/extension_list.h"
 #include "glload/gl_loader.h"
 #include "glload/gl_sets.h"
 #include "tests/glload/fake_gl_driver.h"
@@ -34,79 +35,94 @@ const bool* FlagOf(const char* name) {
     return nullptr;
 }
 
-struct CSplitCase {
-    const char* text;  // GL_EXTENSIONS; null plays a driver without a context
-    std::vector<std::string> names;
-};
+}  // namespace
 
 // Whole-string lists: names separated by spaces; runs of spaces and leading
 // or trailing spaces give no empty names.
-const CSplitCase kSplitCases[] = {
-    {"GL_A GL_B ", {"GL_A", "GL_B"}},
-    {"GL_A  GL_B", {"GL_A", "GL_B"}},
-    {" GL_A GL_B", {"GL_A", "GL_B"}},
-    {"GL_A", {"GL_A"}},
-    {"  GL_A   GL_B  GL_C   ", {"GL_A", "GL_B", "GL_C"}},
-    {"", {}},
-    {"   ", {}},
-    {nullptr, {}},
-};
-
-}  // namespace
-
-TEST(GLExtensionList, WholeStringSplitsAtRunsOfSpaces) {
-    for (const CSplitCase& c : kSplitCases) {
+TEST(SplitExtensionString, SplitsAtRunsOfSpaces) {
+    const struct {
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"GL_A GL_B ", {"GL_A", "GL_B"}},
+        {"GL_A  GL_B", {"GL_A", "GL_B"}},
+        {" GL_A GL_B", {"GL_A", "GL_B"}},
+        {"GL_A", {"GL_A"}},
+        {"  GL_A   GL_B  GL_C   ", {"GL_A", "GL_B", "GL_C"}},
+        {"", {}},
+        {"   ", {}},
+        {nullptr, {}},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
+        EXPECT_EQ(c.names, SplitExtensionString(c.text));
+    }
+}
+
+TEST(ReadGLExtensionEntries, BelowVersion3ReadsTheWholeString) {
+    for (const char* text : {"GL_A  GL_B ", static_cast<const char*>(nullptr)}) {
         CFakeGLDriver driver;
-        if (c.text != nullptr) {
-            driver.extensions = c.text;
+        if (text != nullptr) {
+            driver.extensions = text;
         }
-        int count = -1;
-        EXPECT_EQ(c.names, TakeGLList(&count));
-        EXPECT_EQ(static_cast<int>(c.names.size()), count);
+        driver.indexedExtensions = {"GL_X"};
+        LoadGLVersion(2, 1);
+        const SGLExtensionEntries entries = ReadGLExtensionEntries();
+        EXPECT_FALSE(entries.indexed);
+        EXPECT_EQ(text == nullptr, entries.whole == nullptr);
+        if (text != nullptr && entries.whole != nullptr) {
+            EXPECT_STREQ(text, entries.whole);
+        }
+        EXPECT_TRUE(entries.names.empty());
         EXPECT_EQ(0, driver.getStringiCalls);
     }
 }
 
-TEST(GLExtensionList, Version3UsesTheIndexedQueryInDriverOrder) {
+TEST(ReadGLExtensionEntries, Version3UsesTheIndexedQueryInDriverOrder) {
     CFakeGLDriver driver;
     driver.extensions = "GL_WHOLE_STRING";
     driver.indexedExtensions = {"GL_Z", "GL_A", "GL_M"};
     LoadGLVersion(3, 0);
-    int count = 0;
-    EXPECT_EQ(std::vector<std::string>({"GL_Z", "GL_A", "GL_M"}), TakeGLList(&count));
-    EXPECT_EQ(3, count);
+    const SGLExtensionEntries entries = ReadGLExtensionEntries();
+    EXPECT_TRUE(entries.indexed);
+    EXPECT_EQ(3, entries.driverCount);
+    EXPECT_EQ(std::vector<std::string>({"GL_Z", "GL_A", "GL_M"}),
+              std::vector<std::string>(entries.names.begin(), entries.names.end()));
+    EXPECT_EQ(nullptr, entries.whole);
     EXPECT_EQ(3, driver.getStringiCalls);
 }
 
-TEST(GLExtensionList, IndexedCountOfZeroOrLessAsksForNoName) {
+// Indexes the driver has no name for read as null, one entry per index.
+TEST(ReadGLExtensionEntries, IndexesPastTheDriversNamesAreNull) {
+    CFakeGLDriver driver;
+    driver.indexedExtensions = {"GL_A", "GL_B"};
+    driver.numExtensions = 4;
+    LoadGLVersion(3, 3);
+    const SGLExtensionEntries entries = ReadGLExtensionEntries();
+    EXPECT_EQ(4, entries.driverCount);
+    ASSERT_EQ(4u, entries.names.size());
+    EXPECT_STREQ("GL_B", entries.names[1]);
+    EXPECT_EQ(nullptr, entries.names[2]);
+    EXPECT_EQ(nullptr, entries.names[3]);
+}
+
+TEST(ReadGLExtensionEntries, IndexedCountOfZeroOrLessAsksForNoName) {
     for (int reported : {0, -1, -100}) {
         SCOPED_TRACE(reported);
         CFakeGLDriver driver;
         driver.indexedExtensions = {"GL_A"};
         driver.numExtensions = reported;
         LoadGLVersion(3, 0);
-        int count = -1;
-        EXPECT_TRUE(TakeGLList(&count).empty());
-        EXPECT_EQ(0, count);
+        const SGLExtensionEntries entries = ReadGLExtensionEntries();
+        EXPECT_TRUE(entries.indexed);
+        EXPECT_EQ(reported, entries.driverCount);
+        EXPECT_TRUE(entries.names.empty());
         EXPECT_EQ(0, driver.getStringiCalls);
     }
 }
 
-// A driver that claims more names than it gives: the names it does not
-// give are left out, so the count matches the list.
-TEST(GLExtensionList, IndexedNullNameIsLeftOut) {
-    CFakeGLDriver driver;
-    driver.indexedExtensions = {"GL_A", "GL_B"};
-    driver.numExtensions = 4;
-    LoadGLVersion(3, 3);
-    int count = -1;
-    EXPECT_EQ(std::vector<std::string>({"GL_A", "GL_B"}), TakeGLList(&count));
-    EXPECT_EQ(2, count);
-}
-
 // has_GL_VERSION_3_0 without glGetStringi: the whole string still answers.
-TEST(GLExtensionList, Version3WithoutGetStringiFallsBackToTheWholeString) {
+TEST(ReadGLExtensionEntries, Version3WithoutGetStringiFallsBackToTheWholeString) {
     CFakeGLDriver driver;
     driver.hasGetStringi = false;
     driver.extensions = "GL_A GL_B";
@@ -114,9 +130,43 @@ TEST(GLExtensionList, Version3WithoutGetStringiFallsBackToTheWholeString) {
     LoadGLVersion(3, 0);
     ASSERT_TRUE(has_GL_VERSION_3_0);
     ASSERT_EQ(nullptr, pfn_glGetStringi);
-    int count = 0;
-    EXPECT_EQ(std::vector<std::string>({"GL_A", "GL_B"}), TakeGLList(&count));
+    const SGLExtensionEntries entries = ReadGLExtensionEntries();
+    EXPECT_FALSE(entries.indexed);
+    EXPECT_STREQ("GL_A GL_B", entries.whole);
     EXPECT_EQ(0, driver.getStringiCalls);
+}
+
+// The loader's list: the whole string split, or the indexed names the
+// driver gives, with the count matching the list.
+TEST(GLExtensionList, LoaderListKeepsOnlyTheNamesTheDriverGives) {
+    const struct {
+        const char* what;
+        int major;
+        const char* whole;
+        std::vector<std::string> indexed;
+        int numExtensions;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"whole string", 2, "  GL_A   GL_B  ", {}, 0, {"GL_A", "GL_B"}},
+        {"no string", 2, nullptr, {}, 0, {}},
+        {"indexed", 3, "GL_W", {"GL_Z", "GL_A"}, 2, {"GL_Z", "GL_A"}},
+        // A driver that claims more names than it gives.
+        {"indexed, null names left out", 3, "GL_W", {"GL_A", "GL_B"}, 4, {"GL_A", "GL_B"}},
+        {"indexed, negative count", 3, "GL_W", {"GL_A"}, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFakeGLDriver driver;
+        if (c.whole != nullptr) {
+            driver.extensions = c.whole;
+        }
+        driver.indexedExtensions = c.indexed;
+        driver.numExtensions = c.numExtensions;
+        LoadGLVersion(c.major, 0);
+        int count = -1;
+        EXPECT_EQ(c.names, TakeGLList(&count));
+        EXPECT_EQ(static_cast<int>(c.names.size()), count);
+    }
 }
 
 TEST(WGLExtensionList, NoEntryPointGivesNoListAndLeavesCount) {

@@ -1,5 +1,6 @@
 #include "tests/glload/mesa_child.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -16,15 +19,18 @@ constexpr unsigned kChildSeconds = 120;
 constexpr const char kVersionVariable[] = "MESA_GL_VERSION_OVERRIDE";
 constexpr const char kExtensionVariable[] = "MESA_EXTENSION_OVERRIDE";
 
-void ApplySetting(const CMesaSetting& setting) {
-    unsetenv(kVersionVariable);
-    unsetenv(kExtensionVariable);
+// The setting as edits of the test's environment: both variables removed,
+// then the given ones set.
+CChildEnvironment SettingEnvironment(const CMesaSetting& setting) {
+    CChildEnvironment environment;
+    environment.unset = {kVersionVariable, kExtensionVariable};
     if (setting.versionOverride != nullptr) {
-        setenv(kVersionVariable, setting.versionOverride, 1);
+        environment.set[kVersionVariable] = setting.versionOverride;
     }
     if (setting.extensionOverride != nullptr) {
-        setenv(kExtensionVariable, setting.extensionOverride, 1);
+        environment.set[kExtensionVariable] = setting.extensionOverride;
     }
+    return environment;
 }
 
 // One field per line: the name, a tab, the value with backslashes and line
@@ -107,25 +113,23 @@ std::string ValueAfter(const std::string& line, const std::string& label) {
 bool RunInMesaChild(const CMesaSetting& setting, const std::function<CChildFields()>& work,
                     CChildFields* fields, std::string* error) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         *error = "pipe failed";
         return false;
     }
-    std::fflush(nullptr);
-    pid_t pid = fork();
+    CTiedChildOptions options;
+    options.environment = SettingEnvironment(setting);
+    const pid_t pid = StartTiedChild(options, [&]() {
+        close(pipeFds[0]);
+        alarm(kChildSeconds);
+        return WriteAll(pipeFds[1], EncodeFields(work())) ? 0 : 1;
+    });
+    close(pipeFds[1]);
     if (pid < 0) {
+        close(pipeFds[0]);
         *error = "fork failed";
         return false;
     }
-    if (pid == 0) {
-        close(pipeFds[0]);
-        alarm(kChildSeconds);
-        ApplySetting(setting);
-        bool written = WriteAll(pipeFds[1], EncodeFields(work()));
-        // _exit: the child must not run the test framework's exit handlers.
-        _exit(written ? 0 : 1);
-    }
-    close(pipeFds[1]);
     std::string text;
     char buffer[4096];
     ssize_t n;
@@ -144,31 +148,18 @@ bool RunInMesaChild(const CMesaSetting& setting, const std::function<CChildField
 }
 
 CGlxinfoReport RunGlxinfo(const CMesaSetting& setting) {
-    std::string command = "env -u ";
-    command += kVersionVariable;
-    command += " -u ";
-    command += kExtensionVariable;
-    if (setting.versionOverride != nullptr) {
-        command += std::string(" ") + kVersionVariable + "='" + setting.versionOverride + "'";
+    // env applies the setting, as the child's environment does for the work.
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", kVersionVariable, "-u",
+                                     kExtensionVariable};
+    for (const auto& variable : SettingEnvironment(setting).set) {
+        argv.push_back(variable.first + "=" + variable.second);
     }
-    if (setting.extensionOverride != nullptr) {
-        command += std::string(" ") + kExtensionVariable + "='" + setting.extensionOverride + "'";
-    }
-    command += " glxinfo 2>/dev/null";
+    argv.push_back("glxinfo");
     CGlxinfoReport report;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return report;
-    }
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    report.ok = pclose(pipe) == 0;
+    CProcessResult result;
+    report.ok = RunProcess(argv, "", result, kChildSeconds * 1000) && result.exitCode == 0;
 
-    std::istringstream in(output);
+    std::istringstream in(result.out);
     std::string line;
     while (std::getline(in, line)) {
         if (line == "GLX extensions:") {

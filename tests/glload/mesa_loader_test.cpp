@@ -2,7 +2,6 @@
 // under the same settings as the reference for the version and the lists.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -13,6 +12,7 @@
 #include "glload/gl_sets.h"
 #include "tests/glload/glx_test_context.h"
 #include "tests/glload/mesa_child.h"
+#include "tests/support/test_name.h"
 
 namespace {
 
@@ -162,9 +162,5 @@ TEST_P(MesaLoaderTest, FlagsAndListsMatchGlxinfo) {
 
 INSTANTIATE_TEST_SUITE_P(Llvmpipe, MesaLoaderTest, ::testing::ValuesIn(kMesaCases),
                          [](const ::testing::TestParamInfo<CMesaCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.setting.label; *p != '\0'; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
+                             return TestNameOf(info.param.setting.label);
                          });

@@ -1,5 +1,6 @@
-// The loader's tables against the capability table they implement and
-// against the Khronos registry.
+// The loader's tables against a hand-written list of the sets, extensions
+// and entry-point counts the loader must track, and against the Khronos
+// registry.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,7 +21,7 @@ struct CExpectedSet {
 };
 
 // The version and compatibility sets with their entry-point counts, in load
-// order, as the capability table gives them.
+// order.
 const CExpectedSet kExpectedVersionSets[] = {
     {"GL_VERSION_1_2", 1, 2, 6},  {"GL_VERSION_1_2_compat", 1, 2, 32},
     {"GL_VERSION_1_3", 1, 3, 9},  {"GL_VERSION_1_3_compat", 1, 3, 37},
@@ -34,7 +35,7 @@ const CExpectedSet kExpectedVersionSets[] = {
 };
 
 // The tracked GL extensions in test order with their entry-point counts (the
-// 22 without entry points count 0), as the capability table gives them.
+// 22 without entry points count 0).
 const CExpectedSet kExpectedGLExtensions[] = {
     {"GL_ARB_vertex_buffer_object", 0, 0, 11},
     {"GL_ARB_texture_non_power_of_two", 0, 0, 0},

@@ -19,7 +19,8 @@ struct CVersionCase {
 };
 
 // Version strings as drivers report them (GL_VERSION: "<major>.<minor>"
-// with an optional release and vendor text; ES contexts prefix "OpenGL ES ").
+// with an optional release and vendor text; ES contexts prefix "OpenGL ES ",
+// ES 1.x ones "OpenGL ES-CM " or "OpenGL ES-CL ").
 const CVersionCase kVersionCases[] = {
     {"1.1", true, 1, 1},
     {"1.4 Mesa 22.3.6", true, 1, 4},
@@ -30,6 +31,8 @@ const CVersionCase kVersionCases[] = {
     {"10.2", true, 10, 2},         // two-digit major
     {"4.10 vendor", true, 4, 10},  // two-digit minor
     {"OpenGL ES 3.2 Mesa 22.3.6", true, 3, 2},
+    {"OpenGL ES-CM 1.1 Mesa 22.3.6", true, 1, 1},  // ES 1.x, Common profile
+    {"OpenGL ES-CL 1.0", true, 1, 0},              // ES 1.x, Common-Lite profile
     {"3 ", true, 3, -1},  // a major without a minor counts below every minor
     {"3", true, 3, -1},
     {"3.", true, 3, -1},
@@ -40,6 +43,8 @@ const CVersionCase kVersionCases[] = {
     {"Mesa 3.0", false, 0, 0},
     {".5", false, 0, 0},
     {"OpenGL ES", false, 0, 0},
+    {"OpenGL ES-XX 1.1", false, 0, 0},  // no other profile
+    {"OpenGL ES-CM", false, 0, 0},
 };
 
 }  // namespace

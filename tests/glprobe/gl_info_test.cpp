@@ -19,7 +19,6 @@ struct CListCase {
     const char* version;               // GL_VERSION; 3.0 selects the indexed query
     std::optional<std::string> whole;  // GL_EXTENSIONS
     std::vector<std::string> indexed;  // glGetStringi's names
-    bool getStringi;                   // whether the driver has glGetStringi
     const char* separator;
     std::string expected;
     int expectedCount;
@@ -27,37 +26,26 @@ struct CListCase {
 
 // The GL list in its two forms: the log's (names joined by "\n\t\t") and the
 // report's (the driver's own string for older contexts, single spaces from
-// the indexed query).
+// the indexed query). Which query runs and how the whole string splits:
+// tests/glload/extension_list_test.cpp.
 const CListCase kGLListCases[] = {
-    {"trailing space, log", "2.1", "GL_A GL_B ", {}, true, kLog, "GL_A\n\t\tGL_B", 2},
-    {"trailing space, report", "2.1", "GL_A GL_B ", {}, true, kReport, "GL_A GL_B ", 2},
-    {"double space, log", "2.1", "GL_A  GL_B", {}, true, kLog, "GL_A\n\t\tGL_B", 2},
-    {"double space, report", "2.1", "GL_A  GL_B", {}, true, kReport, "GL_A  GL_B", 2},
-    {"leading space, log", "1.4", " GL_A", {}, true, kLog, "GL_A", 1},
-    {"empty, log", "2.1", "", {}, true, kLog, "", 0},
-    {"null, report", "2.1", std::nullopt, {}, true, kReport, "", 0},
-    {"not UTF-8, log", "2.1", "GL_A GL_\xFF", {}, true, kLog, "", 0},
-    {"indexed, log", "3.0", "GL_A  GL_B ", {"GL_A", "GL_B"}, true, kLog, "GL_A\n\t\tGL_B", 2},
-    {"indexed, report", "4.5", "GL_A  GL_B ", {"GL_A", "GL_B"}, true, kReport, "GL_A GL_B", 2},
-    {"indexed, none", "3.0", "GL_A", {}, true, kLog, "", 0},
+    {"trailing space, report", "2.1", "GL_A GL_B ", {}, kReport, "GL_A GL_B ", 2},
+    {"double space, log", "2.1", "GL_A  GL_B", {}, kLog, "GL_A\n\t\tGL_B", 2},
+    {"double space, report", "2.1", "GL_A  GL_B", {}, kReport, "GL_A  GL_B", 2},
+    {"null, report", "2.1", std::nullopt, {}, kReport, "", 0},
+    {"not UTF-8, log", "2.1", "GL_A GL_\xFF", {}, kLog, "", 0},
+    {"indexed, log", "3.0", "GL_A  GL_B ", {"GL_A", "GL_B"}, kLog, "GL_A\n\t\tGL_B", 2},
+    {"indexed, report", "4.5", "GL_A  GL_B ", {"GL_A", "GL_B"}, kReport, "GL_A GL_B", 2},
+    {"indexed, none", "3.0", "GL_A", {}, kLog, "", 0},
     // An undecodable or missing name is an empty entry; the count is the
     // driver's GL_NUM_EXTENSIONS.
     {"indexed, name not UTF-8",
      "3.0",
      "",
      {"GL_A", "GL_\xC0\xAF", "GL_C"},
-     true,
      kReport,
      "GL_A  GL_C",
      3},
-    {"indexed without glGetStringi",
-     "3.0",
-     "GL_A  GL_B ",
-     {"GL_X"},
-     false,
-     kLog,
-     "GL_A\n\t\tGL_B",
-     2},
 };
 
 }  // namespace
@@ -69,7 +57,6 @@ TEST(ListExtensions, GLListInBothForms) {
         driver.version = c.version;
         driver.extensions = c.whole;
         driver.indexedExtensions = c.indexed;
-        driver.hasGetStringi = c.getStringi;
         InitGLLoader();
         int32_t count = -1;
         EXPECT_EQ(c.expected, ListExtensions(count, c.separator, false));
@@ -77,29 +64,24 @@ TEST(ListExtensions, GLListInBothForms) {
     }
 }
 
-TEST(ListExtensions, IndexedCountOfZeroAsksForNoName) {
+// The probe shows the driver's own count, negative included, and an entry
+// for every index, empty where the driver gives no name.
+TEST(ListExtensions, IndexedListKeepsTheDriversCount) {
     CFakeGLDriver driver;
     driver.version = "3.0";
     driver.indexedExtensions = {"GL_A"};
-    driver.numExtensions = 0;
     InitGLLoader();
-    driver.getStringiCalls = 0;
-    int32_t count = -1;
-    EXPECT_EQ("", ListExtensions(count, kLog, false));
-    EXPECT_EQ(0, count);
-    EXPECT_EQ(0, driver.getStringiCalls);
-
-    // A negative count is kept as the driver gave it, and still asks for no name.
-    driver.numExtensions = -1;
-    count = 0;
-    EXPECT_EQ("", ListExtensions(count, kLog, false));
-    EXPECT_EQ(-1, count);
-    EXPECT_EQ(0, driver.getStringiCalls);
-
-    // Indexes past the names the driver has answer null: empty entries.
-    driver.numExtensions = 3;
-    EXPECT_EQ("GL_A\n\t\t\n\t\t", ListExtensions(count, kLog, false));
-    EXPECT_EQ(3, count);
+    const struct {
+        int reported;
+        const char* list;
+    } cases[] = {{0, ""}, {-1, ""}, {3, "GL_A\n\t\t\n\t\t"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        driver.numExtensions = c.reported;
+        int32_t count = 0;
+        EXPECT_EQ(c.list, ListExtensions(count, kLog, false));
+        EXPECT_EQ(c.reported, count);
+    }
 }
 
 TEST(ListExtensions, PlatformListIsAlwaysTheWholeString) {

@@ -12,6 +12,7 @@
 #include "glprobe/gl_info.h"
 #include "tests/glload/glx_test_context.h"
 #include "tests/glload/mesa_child.h"
+#include "tests/support/test_name.h"
 
 namespace {
 
@@ -124,9 +125,5 @@ TEST_P(MesaGLInfoTest, ValuesListsAndLogMatchGlxinfo) {
 
 INSTANTIATE_TEST_SUITE_P(Llvmpipe, MesaGLInfoTest, ::testing::ValuesIn(kInfoCases),
                          [](const ::testing::TestParamInfo<CInfoCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.setting.label; *p != '\0'; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
+                             return TestNameOf(info.param.setting.label);
                          });

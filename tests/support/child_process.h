@@ -1,11 +1,52 @@
-// Child processes for tests: a command run to its end with its output
-// collected, or a long-running program whose first output line is awaited.
+// Child processes for tests, all started one way: a child tied to the test
+// program, so that should the test program be killed (a ctest time-out sends
+// SIGKILL, which runs no clean-up) the kernel kills the child too and no
+// server or program is left behind. On top of it: a command run to its end
+// with its output collected, and a long-running program whose output lines
+// are awaited.
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+// Edits of the test's own environment for a child.
+struct CChildEnvironment {
+    // Variables removed before `set` is applied (exact names).
+    std::vector<std::string> unset;
+    // Variables set, replacing any inherited value.
+    std::map<std::string, std::string> set;
+};
+
+struct CTiedChildOptions {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    CChildEnvironment environment;
+    // Standard input: this descriptor, or /dev/null when -1.
+    int stdinFd = -1;
+    // Standard output and standard error: these descriptors; for -1,
+    // `outputFile` (appended) when named, else the test's own.
+    int stdoutFd = -1;
+    int stderrFd = -1;
+    std::string outputFile;
+    // When >= 0, this descriptor of the parent is passed on as `passedFd`.
+    int passFd = -1;
+    int passedFd = -1;
+};
+
+// Forks a tied child, sets up its descriptors and environment and executes
+// `options.argv`; -1 when the child could not be created or could not
+// execute its program (it is reaped then).
+pid_t StartTiedChild(const CTiedChildOptions& options);
+// The same, but the child runs `work` instead of a program (argv is unused)
+// and ends with its result as exit status.
+pid_t StartTiedChild(const CTiedChildOptions& options, const std::function<int()>& work);
+
+// Waits at most `timeoutMs` for `pid` to end; true with its exit code (-1
+// after a signal) when it did.
+bool WaitForChild(pid_t pid, int timeoutMs, int& exitCode);
 
 struct CProcessResult {
     int exitCode = -1;  // -1: did not start, was killed, or timed out

@@ -8,21 +8,13 @@
 #include <random>
 #include <string>
 
-inline std::string ToHex(const unsigned char* bytes, unsigned int n) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < n; ++i) {
-        hex.push_back(kHex[bytes[i] >> 4]);
-        hex.push_back(kHex[bytes[i] & 0xF]);
-    }
-    return hex;
-}
+#include "util/hex.h"
 
 inline std::string OpenSslSha256Hex(const std::string& message) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_Digest(message.data(), message.size(), digest, &n, EVP_sha256(), nullptr);
-    return ToHex(digest, n);
+    return LowerHex(digest, n);
 }
 
 inline std::string OpenSslHmacSha256Hex(const std::string& message, const std::string& key) {
@@ -30,7 +22,7 @@ inline std::string OpenSslHmacSha256Hex(const std::string& message, const std::s
     unsigned int n = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &n);
-    return ToHex(digest, n);
+    return LowerHex(digest, n);
 }
 
 inline std::string RandomBytes(std::mt19937& rng, size_t n) {

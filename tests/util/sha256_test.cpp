@@ -42,7 +42,7 @@ TEST(Sha256, DigestBytesMatchHex) {
     CSHA256 sha;
     sha.HashString("abc");
     const std::unique_ptr<uint8_t[]> digest = sha.Digest();
-    EXPECT_EQ(ToHex(digest.get(), CSHA256::kDigestSize), sha.HexDigest());
+    EXPECT_EQ(LowerHex(digest.get(), CSHA256::kDigestSize), sha.HexDigest());
 }
 
 // Random messages, fed in random pieces, against OpenSSL; every fourth

@@ -1,11 +1,12 @@
-// The feature-row decisions as plain data: for each set of loader flags,
+// The feature-row decisions as plain data: for each set of capability flags,
 // which rows pass, pass with reservations or fail, and the requirement
-// entries each row reports. Expected values follow the feature table (row
-// names, requirement names and the pass rules) and its listed consequences.
+// entries each row reports. Each case is chosen to tell one rule apart: a
+// route to a row's pass, a missing piece of it, or a row that depends on an
+// earlier one.
 #include <gtest/gtest.h>
 
-#include "glprobe/feature_tests.h"
 #include "tests/support/capability_flags.h"
+#include "verdict/feature_rows.h"
 
 namespace {
 

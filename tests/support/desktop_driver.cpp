@@ -1,22 +1,20 @@
-#include "tests/e2e/desktop_driver.h"
+#include "tests/support/desktop_driver.h"
 
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 constexpr int kCommandTimeoutMs = 10000;
 // The class name (WM_CLASS) of every top-level window of the program.
 const char kProgramClass[] = "^gloamtest$";
-constexpr int kPollStepMs = 50;
 // Between typed keys: GTK reads the keyboard map per key event, and a burst
 // of synthetic events faster than that can reach the entry out of order.
 constexpr int kTypeDelayMs = 15;
@@ -73,33 +71,29 @@ std::vector<WindowId> CDesktopDriver::FindWindows(const std::string& titlePatter
 
 WindowId CDesktopDriver::WaitForWindow(const std::string& titlePattern, int timeoutMs,
                                        WindowId other) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        for (WindowId id : FindWindows(titlePattern)) {
-            if (id != other) {
-                return id;
+    WindowId found = 0;
+    WaitUntil(
+        [&] {
+            for (WindowId id : FindWindows(titlePattern)) {
+                if (id != other) {
+                    found = id;
+                    return true;
+                }
             }
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return 0;
-        }
-        usleep(kPollStepMs * 1000);
-    }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
 
 bool CDesktopDriver::WaitForWindowGone(const std::string& titlePattern, WindowId window,
                                        int timeoutMs) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        std::vector<WindowId> ids = FindWindows(titlePattern);
-        if (std::find(ids.begin(), ids.end(), window) == ids.end()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        usleep(kPollStepMs * 1000);
-    }
+    return WaitUntil(
+        [&] {
+            const std::vector<WindowId> ids = FindWindows(titlePattern);
+            return std::find(ids.begin(), ids.end(), window) == ids.end();
+        },
+        timeoutMs);
 }
 
 bool CDesktopDriver::Size(WindowId window, int& width, int& height) const {

@@ -1,24 +1,4 @@
-#include "glprobe/feature_tests.h"
-
-#include "glload/gl_loader.h"
-
-SCapabilityFlags ReadLoaderFlags() {
-    SCapabilityFlags flags;
-    flags.has_GL_VERSION_1_2 = has_GL_VERSION_1_2;
-    flags.has_GL_VERSION_1_4 = has_GL_VERSION_1_4;
-    flags.has_GL_VERSION_1_5 = has_GL_VERSION_1_5;
-    flags.has_GL_VERSION_2_0 = has_GL_VERSION_2_0;
-    flags.has_GL_VERSION_3_0 = has_GL_VERSION_3_0;
-    flags.has_GL_VERSION_4_0 = has_GL_VERSION_4_0;
-    flags.has_GL_ARB_vertex_buffer_object = has_GL_ARB_vertex_buffer_object;
-    flags.has_GL_ARB_vertex_shader = has_GL_ARB_vertex_shader;
-    flags.has_GL_ARB_fragment_shader = has_GL_ARB_fragment_shader;
-    flags.has_GL_EXT_texture_array = has_GL_EXT_texture_array;
-    flags.has_GL_EXT_framebuffer_object = has_GL_EXT_framebuffer_object;
-    flags.has_GL_EXT_framebuffer_blit = has_GL_EXT_framebuffer_blit;
-    flags.has_GL_ARB_framebuffer_object = has_GL_ARB_framebuffer_object;
-    return flags;
-}
+#include "verdict/feature_rows.h"
 
 std::vector<SFeatureResult> DecideFeatureRows(const SCapabilityFlags& f) {
     std::vector<SFeatureResult> rows;

@@ -1,4 +1,4 @@
-#include "app/verdict.h"
+#include "verdict/verdict.h"
 
 SVerdict DecideVerdict(const SCapabilityFlags& f) {
     // Tested from the top; the first condition that holds decides.

@@ -4,16 +4,9 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <string>
-#include <vector>
 
-struct CProgramEnvironment {
-    // Variables removed before `set` is applied (exact names).
-    std::vector<std::string> unset;
-    // Variables set, replacing any inherited value.
-    std::map<std::string, std::string> set;
-};
+#include "tests/support/child_process.h"
 
 class CProgramProcess {
   public:
@@ -25,12 +18,14 @@ class CProgramProcess {
 
     // Starts `path` with no arguments, standard input empty, standard output
     // and standard error both appended to `outputFile`.
-    bool Start(const std::string& path, const CProgramEnvironment& environment,
+    bool Start(const std::string& path, const CChildEnvironment& environment,
                const std::string& outputFile);
     // Waits at most `timeoutMs` for the program to end by itself; true with
     // its exit code (-1 after a signal) when it did.
     bool WaitForExit(int timeoutMs, int& exitCode);
     bool Running() const { return pid > 0; }
+    // The process id, which names the program's windows; -1 when not running.
+    pid_t Pid() const { return pid; }
     // SIGTERM, then SIGKILL after a short grace.
     void Kill();
 
@@ -38,5 +33,5 @@ class CProgramProcess {
     pid_t pid = -1;
 };
 
-// Everything the program wrote to `outputFile` so far.
+// Everything written to the file at `path` so far.
 std::string ReadWholeFile(const std::string& path);

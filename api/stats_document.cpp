@@ -1,4 +1,4 @@
-#include "app/stats_document.h"
+#include "api/stats_document.h"
 
 #include <cstdio>
 

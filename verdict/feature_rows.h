@@ -1,5 +1,5 @@
 // The feature rows: which of the game's graphics features the driver can
-// run, decided from the loader's capability flags alone (no GL call). The
+// run, decided from the capability flags alone (no GL call). The
 // decisions are plain data so they can be checked for any set of flags; the
 // main dialog shows them.
 #pragma once
@@ -8,26 +8,7 @@
 #include <string>
 #include <vector>
 
-// The capability flags that the verdict and the feature rows read, copied
-// out of the loader's process-wide state.
-struct SCapabilityFlags {
-    bool has_GL_VERSION_1_2 = false;
-    bool has_GL_VERSION_1_4 = false;
-    bool has_GL_VERSION_1_5 = false;
-    bool has_GL_VERSION_2_0 = false;
-    bool has_GL_VERSION_3_0 = false;
-    bool has_GL_VERSION_4_0 = false;
-    bool has_GL_ARB_vertex_buffer_object = false;
-    bool has_GL_ARB_vertex_shader = false;
-    bool has_GL_ARB_fragment_shader = false;
-    bool has_GL_EXT_texture_array = false;
-    bool has_GL_EXT_framebuffer_object = false;
-    bool has_GL_EXT_framebuffer_blit = false;
-    bool has_GL_ARB_framebuffer_object = false;
-};
-
-// The flags as the last InitGLLoader left them.
-SCapabilityFlags ReadLoaderFlags();
+#include "verdict/capability_flags.h"
 
 // The rows in the order they run; each names the Detail-page controls it
 // updates. The summary row has none.

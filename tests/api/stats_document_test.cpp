@@ -1,15 +1,15 @@
-// JsonEscape and the "glStats" document. Expected escapes follow the escape
-// table of the statistics report (eight named replacements, backslash first)
-// plus the mended rule that every other byte below 0x20 becomes \u00XX; the
-// document's member order and framing follow the report's description.
+// JsonEscape and the "glStats" document: eight named escapes (backslash
+// first, so inserted backslashes are not doubled), every other byte below
+// 0x20 as \u00XX so the document is always valid JSON, and seven members in
+// a fixed order with no whitespace between tokens.
 #include <gtest/gtest.h>
 
-#include "app/stats_document.h"
-#include "tests/app/flat_json.h"
+#include "api/stats_document.h"
+#include "tests/support/flat_json.h"
 
 namespace {
 
-TEST(JsonEscapeTest, EscapesAsTheTableSays) {
+TEST(JsonEscapeTest, EscapesEachByteItsOwnWay) {
     const struct {
         std::string in;
         std::string out;
@@ -23,7 +23,7 @@ TEST(JsonEscapeTest, EscapesAsTheTableSays) {
         {"\\\"/", "\\\\\\\"\\/"},
         {"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
         {"line1\nline2", "line1\\nline2"},
-        // Other control bytes: \u00XX (mended: raw ones would be invalid JSON).
+        // Other control bytes: \u00XX (raw ones would be invalid JSON).
         {std::string("\x01\x1f\x0b", 3), "\\u0001\\u001f\\u000b"},
         {std::string("a\0b", 3), "a\\u0000b"},
         // 0x7F and bytes from 0x80 up pass through (UTF-8 stays UTF-8).

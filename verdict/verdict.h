@@ -3,7 +3,7 @@
 // some feature rows fail.
 #pragma once
 
-#include "glprobe/feature_tests.h"
+#include "verdict/capability_flags.h"
 
 enum class EVerdictIcon { Bonus, Pass, Maybe, Fail };
 
