@@ -82,19 +82,25 @@ int RunAddApplication(const CServerOptions& options) {
     return 0;
 }
 
-int RunAddAccount(const CServerOptions& options) {
-    CApiDatabase db;
-    if (!OpenExisting(options, db)) {
-        return kExitFailure;
-    }
+// Reads a password from standard input and hashes it; false (with a message)
+// when there is none or the hash fails.
+bool ReadPasswordHash(CPasswordHash& hash) {
     std::string password;
     if (!ReadPassword(password) || password.empty()) {
         std::cerr << "gloamtest-apiserver: no password on standard input\n";
-        return kExitFailure;
+        return false;
     }
-    CPasswordHash hash;
     if (!HashPassword(password, hash)) {
         std::cerr << "gloamtest-apiserver: cannot hash the password\n";
+        return false;
+    }
+    return true;
+}
+
+int RunAddAccount(const CServerOptions& options) {
+    CApiDatabase db;
+    CPasswordHash hash;
+    if (!OpenExisting(options, db) || !ReadPasswordHash(hash)) {
         return kExitFailure;
     }
     if (!db.AddAccount(options.userName, hash)) {
@@ -102,6 +108,20 @@ int RunAddAccount(const CServerOptions& options) {
         return kExitFailure;
     }
     std::cout << "account added: " << options.userName << "\n";
+    return 0;
+}
+
+int RunSetAdminPassword(const CServerOptions& options) {
+    CApiDatabase db;
+    CPasswordHash hash;
+    if (!OpenExisting(options, db) || !ReadPasswordHash(hash)) {
+        return kExitFailure;
+    }
+    if (!db.SetAdminPassword(hash)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
+    std::cout << "studio page password set\n";
     return 0;
 }
 
@@ -120,7 +140,8 @@ int RunListReports(const CServerOptions& options) {
     for (const CStoredReport& report : reports) {
         std::cout << "report " << report.id << " " << UtcTime(report.receivedAt)
                   << " user=" << Printable(report.userName)
-                  << " app=" << Printable(report.applicationName) << "\n"
+                  << " app=" << Printable(report.applicationName) << " verdict=\"" << report.verdict
+                  << "\" rows=" << report.rowOutcomes << "\n"
                   << Printable(report.document) << "\n";
     }
     std::cout << reports.size() << " report(s)\n";

@@ -6,6 +6,7 @@
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
 #include "apiserver/report_document.h"
+#include "apiserver/report_results.h"
 
 namespace {
 
@@ -15,15 +16,13 @@ const char kRefused[] = "request refused";
 // Checked against when the key is unknown, so that a refusal takes as long
 // either way.
 const char kUnknownKeySecret[] = "no application has this secret";
-// How long a client should wait when every password hash turn is taken.
-constexpr int64_t kBusyRetryAfterSeconds = 2;
+const char kPlayersRealm[] = "players";
 
 }  // namespace
 
-CApiService::CApiService(CApiDatabase& database, const CApiSettings& settings)
-    : database(database),
-      settings(settings),
-      hashGate(settings.hashesAtOnce, settings.hashesWaiting) {}
+CApiService::CApiService(CApiDatabase& database, CPasswordChecks& passwords,
+                         const CApiSettings& settings)
+    : database(database), passwords(passwords), settings(settings) {}
 
 int64_t CApiService::Now() const {
     return static_cast<int64_t>(std::time(nullptr)) + settings.clockOffset;
@@ -37,42 +36,34 @@ CHttpAnswer CApiService::TimeCheck(const std::string& clientTime) const {
     return TextAnswer(200, std::to_string(Now() - client));
 }
 
-CApiService::ESignIn CApiService::SignIn(const std::string& authorization,
-                                         const std::string& clientAddress, int64_t& accountId,
-                                         int64_t& retryAfterSeconds) {
+EPasswordCheck CApiService::SignIn(const std::string& authorization,
+                                   const std::string& clientAddress, int64_t& accountId,
+                                   int64_t& retryAfterSeconds) {
     std::string user;
     std::string password;
     if (!ParseBasicAuthorization(authorization, user, password)) {
-        return ESignIn::kRefused;
+        return EPasswordCheck::kRefused;
     }
-    auto now = CVerifiedCredentials::Clock::now();
-    if (verified.Find(user, password, now, accountId)) {
-        return ESignIn::kAccepted;
+    auto lookup = [this](const std::string& name, int64_t& id, CPasswordHash& stored) {
+        return database.FindAccount(name, id, stored);
+    };
+    return passwords.Check(kPlayersRealm, user, password, clientAddress, lookup, accountId,
+                           retryAfterSeconds);
+}
+
+CHttpAnswer RefusedSignIn(EPasswordCheck check, int64_t retryAfterSeconds) {
+    switch (check) {
+        case EPasswordCheck::kThrottled:
+            return RetryLaterAnswer(429, "too many failed sign-ins; try again later",
+                                    retryAfterSeconds);
+        case EPasswordCheck::kBusy:
+            return RetryLaterAnswer(503, "too many sign-ins at once; try again later",
+                                    retryAfterSeconds);
+        case EPasswordCheck::kRefused:
+        case EPasswordCheck::kAccepted:
+        default:
+            return TextAnswer(401, "wrong user name or password");
     }
-    if (!throttle.Admit(user, clientAddress, now, retryAfterSeconds)) {
-        return ESignIn::kThrottled;
-    }
-    CHashTurn turn(hashGate);
-    if (!turn.Entered()) {
-        // Not the client's failure: take back the counts Admit made.
-        throttle.Withdraw(user, clientAddress);
-        retryAfterSeconds = kBusyRetryAfterSeconds;
-        return ESignIn::kBusy;
-    }
-    CPasswordHash stored;
-    bool right = false;
-    if (database.FindAccount(user, accountId, stored)) {
-        right = VerifyPassword(password, stored);
-    } else {
-        SpendVerificationTime(password);
-    }
-    if (!right) {
-        throttle.Failed(user, clientAddress, CSignInThrottle::Clock::now());
-        return ESignIn::kRefused;
-    }
-    throttle.Succeeded(user, clientAddress);
-    verified.Remember(user, password, accountId, CVerifiedCredentials::Clock::now());
-    return ESignIn::kAccepted;
 }
 
 CHttpAnswer CApiService::Call(const std::string& method, const std::string& form,
@@ -99,25 +90,23 @@ CHttpAnswer CApiService::Call(const std::string& method, const std::string& form
     }
     int64_t accountId = 0;
     int64_t retryAfter = 0;
-    switch (SignIn(authorization, clientAddress, accountId, retryAfter)) {
-        case ESignIn::kAccepted:
-            break;
-        case ESignIn::kThrottled:
-            return RetryLaterAnswer(429, "too many failed sign-ins; try again later", retryAfter);
-        case ESignIn::kBusy:
-            return RetryLaterAnswer(503, "too many sign-ins at once; try again later", retryAfter);
-        case ESignIn::kRefused:
-        default:
-            return TextAnswer(401, "wrong user name or password");
+    EPasswordCheck signIn = SignIn(authorization, clientAddress, accountId, retryAfter);
+    if (signIn != EPasswordCheck::kAccepted) {
+        return RefusedSignIn(signIn, retryAfter);
     }
     if (method == "login") {
         return TextAnswer(200, "Logged in.");
     }
-    int64_t reportId = 0;
-    if (!database.StoreReport(accountId, applicationId, Now(), envelope.data, reportId)) {
+    std::vector<CNewReport> reports(1);
+    reports[0].accountId = accountId;
+    reports[0].applicationId = applicationId;
+    reports[0].receivedAt = Now();
+    reports[0].document = envelope.data;
+    reports[0].results = JudgeReport(members);
+    if (!database.StoreReports(reports)) {
         return TextAnswer(500, "the report could not be stored");
     }
-    return TextAnswer(200, "Thank you! Report " + std::to_string(reportId) + " stored.");
+    return TextAnswer(200, "Thank you! Report " + std::to_string(reports[0].id) + " stored.");
 }
 
 CHttpAnswer CApiService::Handle(const CHttpRequest& request) {

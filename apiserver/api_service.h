@@ -7,10 +7,8 @@
 #include <string>
 
 #include "apiserver/api_database.h"
-#include "apiserver/hash_gate.h"
 #include "apiserver/http_exchange.h"
-#include "apiserver/sign_in_throttle.h"
-#include "apiserver/verified_credentials.h"
+#include "apiserver/password_checks.h"
 
 // Base path of every route; the client appends the method name to it.
 constexpr char kApiBasePath[] = "/api/";
@@ -18,15 +16,15 @@ constexpr char kApiBasePath[] = "/api/";
 struct CApiSettings {
     int64_t windowSeconds = 300;
     int64_t clockOffset = 0;
-    // Password hashes that may run at once, and callers that may wait for
-    // one; further sign-ins are answered 503.
-    int hashesAtOnce = 2;
-    int hashesWaiting = 8;
 };
+
+// Turns a password check that did not accept into its answer (401, 429 with
+// Retry-After, 503 with Retry-After).
+CHttpAnswer RefusedSignIn(EPasswordCheck check, int64_t retryAfterSeconds);
 
 class CApiService {
   public:
-    CApiService(CApiDatabase& database, const CApiSettings& settings);
+    CApiService(CApiDatabase& database, CPasswordChecks& passwords, const CApiSettings& settings);
 
     // The server's clock: the system clock plus the configured offset.
     int64_t Now() const;
@@ -43,15 +41,12 @@ class CApiService {
     CHttpAnswer Handle(const CHttpRequest& request);
 
   private:
-    enum class ESignIn { kAccepted, kRefused, kThrottled, kBusy };
-    // Checks Basic credentials, hashing the password only when they were not
-    // verified recently; on success `accountId` names the account.
-    ESignIn SignIn(const std::string& authorization, const std::string& clientAddress,
-                   int64_t& accountId, int64_t& retryAfterSeconds);
+    // Checks Basic credentials against the accounts; on success `accountId`
+    // names the account.
+    EPasswordCheck SignIn(const std::string& authorization, const std::string& clientAddress,
+                          int64_t& accountId, int64_t& retryAfterSeconds);
 
     CApiDatabase& database;
+    CPasswordChecks& passwords;
     const CApiSettings settings;
-    CVerifiedCredentials verified;
-    CSignInThrottle throttle;
-    CHashGate hashGate;
 };

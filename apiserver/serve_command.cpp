@@ -10,6 +10,7 @@
 #include "apiserver/commands.h"
 #include "apiserver/http_server.h"
 #include "apiserver/printable_text.h"
+#include "apiserver/studio_service.h"
 
 namespace {
 
@@ -48,22 +49,29 @@ int RunServe(const CServerOptions& options) {
     signal(SIGPIPE, SIG_IGN);
 
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int hashesAtOnce = cores;
+    const int hashesWaiting = cores * kHashWaitersPerTurn;
+    CPasswordChecks passwords(hashesAtOnce, hashesWaiting);
     CApiSettings settings;
     settings.windowSeconds = options.windowSeconds;
     settings.clockOffset = options.clockOffset;
-    settings.hashesAtOnce = cores;
-    settings.hashesWaiting = cores * kHashWaitersPerTurn;
-    CApiService service(db, settings);
+    CApiService service(db, passwords, settings);
+    CStudioService studio(db, passwords);
 
     CHttpLimits limits;
     limits.ioThreads = static_cast<size_t>(cores);
     // Every hash turn and waiter may block a handler thread; the rest keep
     // serving signed-in calls meanwhile.
-    limits.workers =
-        static_cast<size_t>(settings.hashesAtOnce + settings.hashesWaiting + cores * 2);
+    limits.workers = static_cast<size_t>(hashesAtOnce + hashesWaiting + cores * 2);
     limits.maxQueuedRequests = limits.workers * kQueuedPerWorker;
-    auto handler = [&service](const CHttpRequest& request) {
-        return UnderApi(request.target) ? service.Handle(request) : TextAnswer(404, "not found");
+    auto handler = [&service, &studio](const CHttpRequest& request) {
+        if (UnderApi(request.target)) {
+            return service.Handle(request);
+        }
+        if (CStudioService::Serves(TargetPath(request.target))) {
+            return studio.Handle(request);
+        }
+        return TextAnswer(404, "not found");
     };
     CHttpServer server(limits, handler, LogRequest);
     std::string error;

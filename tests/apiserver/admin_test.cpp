@@ -108,7 +108,8 @@ TEST_F(ApiServerAdmin, ListReportsShowsStoredDocuments) {
     CProcessResult listed = Run({"list-reports", "--db", server.DatabasePath()});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     // Control bytes from the network are shown escaped, never raw.
-    EXPECT_NE(listed.out.find("user=tester app=red\\x1b[31mapp\n"), std::string::npos)
+    EXPECT_NE(listed.out.find("user=tester app=red\\x1b[31mapp verdict=\"120%\" rows=PPPPPP\n"),
+              std::string::npos)
         << listed.out;
     EXPECT_NE(listed.out.find("\"glRenderer\":\"del\\x7f here\""), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("\"hostName\":\"host\"}\\x0d\\x0a\n"), std::string::npos)
