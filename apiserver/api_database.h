@@ -107,6 +107,10 @@ class CApiDatabase {
     // Works out the results of every stored report (inside a transaction).
     bool JudgeStoredReports();
     bool InsertResults(int64_t reportId, const CReportResults& results);
+    // Reports with their results, oldest or newest first, at most `limit`
+    // (negative: all); the documents only when asked for.
+    bool ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
+                     std::vector<CStoredReport>& out);
     bool AddToCount(const char* kind, const std::string& name);
     // The `limit` largest counts of a kind (a negative limit: all of them).
     bool ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out);

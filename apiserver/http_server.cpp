@@ -87,18 +87,7 @@ class CSession : public std::enable_shared_from_this<CSession> {
 
   private:
     void OnHead(beast::error_code ec) {
-        if (ec == http::error::header_limit) {
-            Refuse(TextAnswer(431, "request head too large"));
-            return;
-        }
-        // The parser compares a declared length with the limit itself.
-        if (ec == http::error::body_limit) {
-            Refuse(TextAnswer(413, "request body too large"));
-            return;
-        }
-        if (ec) {
-            // The deadline passed, the client closed, or the head is not HTTP.
-            Close();
+        if (EndedByReadError(ec)) {
             return;
         }
         const auto& head = parser->get();
@@ -141,12 +130,7 @@ class CSession : public std::enable_shared_from_this<CSession> {
     }
 
     void OnBody(beast::error_code ec) {
-        if (ec == http::error::body_limit) {
-            Refuse(TextAnswer(413, "request body too large"));
-            return;
-        }
-        if (ec) {
-            Close();
+        if (EndedByReadError(ec)) {
             return;
         }
         http::request<http::string_body> message = parser->release();
@@ -165,6 +149,21 @@ class CSession : public std::enable_shared_from_this<CSession> {
         if (!queued) {
             Write(RetryLaterAnswer(503, "server busy", kBusyRetryAfterSeconds), false);
         }
+    }
+
+    // Ends the exchange when reading failed: a limit gets its answer; a
+    // passed deadline, a closed connection or bytes that are not HTTP close
+    // it. False when there was no error.
+    bool EndedByReadError(beast::error_code ec) {
+        if (ec == http::error::header_limit) {
+            Refuse(TextAnswer(431, "request head too large"));
+        } else if (ec == http::error::body_limit) {
+            // Also for a declared length above the limit, before any body.
+            Refuse(TextAnswer(413, "request body too large"));
+        } else if (ec) {
+            Close();
+        }
+        return static_cast<bool>(ec);
     }
 
     // Answers a request whose body was not read, then closes.

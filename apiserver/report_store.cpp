@@ -17,6 +17,9 @@ const char kRendererCount[] = "renderer";
 const char kVersionCount[] = "version";
 const char kMissingCount[] = "missing";
 
+// SQLite reads a negative LIMIT as none.
+constexpr int64_t kNoLimit = -1;
+
 // "2F": row 2 failed.
 std::string RowCountName(size_t row, char outcome) {
     return std::to_string(row) + outcome;
@@ -111,17 +114,19 @@ bool CApiDatabase::JudgeStoredReports() {
     return rc == SQLITE_DONE;
 }
 
-bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
-    std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
-                    "SELECT reports.id, accounts.user_name, applications.name, "
-                    "reports.received_at, reports.document, report_results.verdict, "
-                    "report_results.row_outcomes FROM reports "
-                    "JOIN accounts ON accounts.id = reports.account_id "
-                    "JOIN applications ON applications.id = reports.application_id "
-                    "JOIN report_results ON report_results.report_id = reports.id "
-                    "ORDER BY reports.id");
-    if (!stmt.Ok()) {
+bool CApiDatabase::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
+                               std::vector<CStoredReport>& out) {
+    std::string sql =
+        "SELECT reports.id, accounts.user_name, applications.name, reports.received_at, "
+        "report_results.verdict, report_results.row_outcomes, report_results.renderer, "
+        "report_results.gl_version, " +
+        std::string(withDocuments ? "reports.document" : "NULL") +
+        " FROM reports JOIN accounts ON accounts.id = reports.account_id "
+        "JOIN applications ON applications.id = reports.application_id "
+        "JOIN report_results ON report_results.report_id = reports.id ORDER BY reports.id " +
+        (newestFirst ? "DESC" : "ASC") + " LIMIT ?1";
+    CStatement stmt(db, sql.c_str());
+    if (!stmt.Ok() || !stmt.BindInt(1, limit)) {
         return Fail("cannot read the reports");
     }
     out.clear();
@@ -132,12 +137,19 @@ bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
         report.userName = stmt.Bytes(1);
         report.applicationName = stmt.Bytes(2);
         report.receivedAt = stmt.Int(3);
-        report.document = stmt.Bytes(4);
-        report.verdict = stmt.Bytes(5);
-        report.rowOutcomes = stmt.Bytes(6);
+        report.verdict = stmt.Bytes(4);
+        report.rowOutcomes = stmt.Bytes(5);
+        report.renderer = stmt.Bytes(6);
+        report.glVersion = stmt.Bytes(7);
+        report.document = stmt.Bytes(8);
         out.push_back(report);
     }
     return rc == SQLITE_DONE || Fail("cannot read the reports");
+}
+
+bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ReadReports(false, kNoLimit, true, out);
 }
 
 bool CApiDatabase::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
@@ -163,10 +175,9 @@ bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
     std::vector<CNamedCount> totals;
     std::vector<CNamedCount> failing;
     std::vector<CNamedCount> rows;
-    const int64_t kAll = -1;
     const int64_t limit = static_cast<int64_t>(top);
     if (!ReadTop(kReportsCount, 1, totals) || !ReadTop(kFailingCount, 1, failing) ||
-        !ReadTop(kVerdictCount, kAll, out.verdicts) || !ReadTop(kRowCount, kAll, rows) ||
+        !ReadTop(kVerdictCount, kNoLimit, out.verdicts) || !ReadTop(kRowCount, kNoLimit, rows) ||
         !ReadTop(kRendererCount, limit, out.renderers) ||
         !ReadTop(kVersionCount, limit, out.glVersions) ||
         !ReadTop(kMissingCount, limit, out.missing)) {
@@ -186,29 +197,5 @@ bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
         }
         out.rows[index][outcome] = row.count;
     }
-    CStatement stmt(db,
-                    "SELECT reports.id, accounts.user_name, applications.name, "
-                    "reports.received_at, report_results.verdict, report_results.row_outcomes, "
-                    "report_results.renderer, report_results.gl_version FROM reports "
-                    "JOIN accounts ON accounts.id = reports.account_id "
-                    "JOIN applications ON applications.id = reports.application_id "
-                    "JOIN report_results ON report_results.report_id = reports.id "
-                    "ORDER BY reports.id DESC LIMIT ?1");
-    if (!stmt.Ok() || !stmt.BindInt(1, static_cast<int64_t>(recent))) {
-        return Fail("cannot read the recent reports");
-    }
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        CStoredReport report;
-        report.id = stmt.Int(0);
-        report.userName = stmt.Bytes(1);
-        report.applicationName = stmt.Bytes(2);
-        report.receivedAt = stmt.Int(3);
-        report.verdict = stmt.Bytes(4);
-        report.rowOutcomes = stmt.Bytes(5);
-        report.renderer = stmt.Bytes(6);
-        report.glVersion = stmt.Bytes(7);
-        out.recent.push_back(report);
-    }
-    return rc == SQLITE_DONE || Fail("cannot read the recent reports");
+    return ReadReports(true, static_cast<int64_t>(recent), false, out.recent);
 }

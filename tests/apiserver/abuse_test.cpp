@@ -21,9 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/apiserver/api_request.h"
-#include "tests/apiserver/raw_http.h"
-#include "tests/support/reference_server.h"
+#include "tests/apiserver/server_fixture.h"
 
 namespace {
 
@@ -140,27 +138,14 @@ std::string Chunk(const std::string& data) {
     return size.str() + "\r\n" + data + "\r\n";
 }
 
-class ApiServerAbuse : public ::testing::Test {
+class ApiServerAbuse : public ApiServerFixture {
   protected:
-    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
-
-    CSignedCall Signed(const std::string& method, const std::string& data) const {
-        CSignedCall call;
-        call.method = method;
-        call.key = server.AppKey();
-        call.secret = server.Secret();
-        call.data = data;
-        return call;
-    }
-    std::string Credentials() const { return BasicAuth(server.User(), server.Password()); }
     // A normal client is still served.
     bool TimeCheckAnswers() const {
         CRawResponse answer = RawExchange(
             server.Port(), RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), ""));
         return answer.ok && answer.status == 200;
     }
-
-    CReferenceServer server;
 };
 
 TEST_F(ApiServerAbuse, ChunkedBodiesAreLimitedLikeOthers) {

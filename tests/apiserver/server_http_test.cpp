@@ -8,33 +8,11 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/apiserver/api_request.h"
-#include "tests/apiserver/raw_http.h"
-#include "tests/support/reference_server.h"
+#include "tests/apiserver/server_fixture.h"
 
 namespace {
 
-class ApiServerHttp : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
-
-    CSignedCall Signed(const std::string& method, const std::string& data) const {
-        CSignedCall call;
-        call.method = method;
-        call.key = server.AppKey();
-        call.secret = server.Secret();
-        call.data = data;
-        return call;
-    }
-    std::string Credentials() const { return BasicAuth(server.User(), server.Password()); }
-    CRawResponse Post(const std::string& method, const std::string& form,
-                      const std::string& authorization) const {
-        return RawExchange(server.Port(),
-                           RawRequest("POST", "/api/" + method, form, authorization));
-    }
-
-    CReferenceServer server;
-};
+using ApiServerHttp = ApiServerFixture;
 
 TEST_F(ApiServerHttp, TimeCheckAnswersTheClockDifference) {
     int64_t behind = LocalNow() - 100;

@@ -11,9 +11,7 @@
 #include <fstream>
 #include <regex>
 
-#include "tests/apiserver/api_request.h"
-#include "tests/apiserver/raw_http.h"
-#include "tests/support/reference_server.h"
+#include "tests/apiserver/server_fixture.h"
 
 namespace {
 
@@ -76,10 +74,10 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-class ApiServerStudio : public ::testing::Test {
+class ApiServerStudio : public ApiServerFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.Ready()) << server.Error();
+        ApiServerFixture::SetUp();
         CProcessResult result;
         ASSERT_TRUE(
             server.RunCommand({"set-admin-password"}, std::string(kStudioPassword) + "\n", result));
@@ -91,14 +89,9 @@ class ApiServerStudio : public ::testing::Test {
         int sent = 0;
         for (int copy = 0; copy < copies; ++copy) {
             for (const CDriver& driver : kDrivers) {
-                CSignedCall call;
-                call.method = "glStats";
-                call.key = server.AppKey();
-                call.secret = server.Secret();
-                call.data = DriverDocument(driver, sent);
-                CRawResponse answer = RawExchange(
-                    server.Port(), RawRequest("POST", "/api/glStats", call.Form(),
-                                              BasicAuth(server.User(), server.Password())));
+                CRawResponse answer =
+                    Post("glStats", Signed("glStats", DriverDocument(driver, sent)).Form(),
+                         Credentials());
                 EXPECT_EQ(answer.status, 200) << answer.body;
                 ++sent;
             }
@@ -108,8 +101,6 @@ class ApiServerStudio : public ::testing::Test {
     CRawResponse Page(const std::string& authorization, const std::string& method = "GET") {
         return RawExchange(server.Port(), RawRequest(method, "/studio/", "", authorization));
     }
-
-    CReferenceServer server;
 };
 
 TEST_F(ApiServerStudio, OnlyTheStudioPasswordOpensThePage) {
