@@ -140,6 +140,17 @@ std::string Chunk(const std::string& data) {
 
 class ApiServerAbuse : public ApiServerFixture {
   protected:
+    // In the sanitizer build, AddressSanitizer keeps freed memory in a
+    // quarantine (256 MiB by default) that would count as the server's own;
+    // with a small one the peak shows what the server itself holds. Set
+    // before any server of the suite starts, which inherits it.
+    static void SetUpTestSuite() {
+        const char* given = std::getenv("ASAN_OPTIONS");
+        std::string options = given ? std::string(given) + ":" : std::string();
+        options += "quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
+
     // A normal client is still served.
     bool TimeCheckAnswers() const {
         CRawResponse answer = RawExchange(

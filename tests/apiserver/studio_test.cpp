@@ -292,7 +292,7 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     std::string shot = std::filesystem::current_path().string() + "/studio.png";
     std::filesystem::remove(shot);
     CProcessResult screenshot = RunChromium(
-        profile, {"--hide-scrollbars", "--window-size=1100,1500", "--screenshot=" + shot, url});
+        profile, {"--hide-scrollbars", "--window-size=1100,2200", "--screenshot=" + shot, url});
     ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
     ASSERT_TRUE(std::filesystem::exists(shot));
     CProcessResult colours;
