@@ -76,6 +76,7 @@ class CSession : public std::enable_shared_from_this<CSession> {
             Close();
             return;
         }
+        request = CHttpRequest();
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(limits.maxHeadBytes));
         parser->body_limit(limits.maxBodyBytes);
@@ -91,7 +92,6 @@ class CSession : public std::enable_shared_from_this<CSession> {
             return;
         }
         const auto& head = parser->get();
-        request = CHttpRequest();
         request.method = std::string(head.method_string());
         request.target = std::string(head.target());
         request.clientAddress = clientAddress;
@@ -103,10 +103,6 @@ class CSession : public std::enable_shared_from_this<CSession> {
             CHttpAnswer answer = TextAnswer(405, "method not allowed");
             answer.headers.emplace_back("Allow", kAllowedMethods);
             Refuse(answer);
-            return;
-        }
-        if (parser->content_length() && *parser->content_length() > limits.maxBodyBytes) {
-            Refuse(TextAnswer(413, "request body too large"));
             return;
         }
         if (beast::iequals(head[http::field::expect], "100-continue")) {

@@ -210,6 +210,28 @@ TEST_F(ApiServerAbuse, ChunkedBodiesAreLimitedLikeOthers) {
     EXPECT_EQ(server.Reports().size(), 1u);
 }
 
+TEST_F(ApiServerAbuse, ABodyIsAwaitedOnlyAfterContinue) {
+    // curl and other clients ask before sending a large body; the body
+    // comes after the server's 100 and is handled like any other.
+    std::string form = Signed("glStats", ReportDocument("asked first")).Form();
+    CRawConnection connection(server.Port());
+    ASSERT_TRUE(connection.Send(
+        "POST /api/glStats HTTP/1.1\r\nHost: x\r\nConnection: close\r\nExpect: 100-continue\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nAuthorization: " +
+        Credentials() + "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n"));
+    // Waits (bounded) for the interim answer before sending the body.
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+    while (connection.received.find("\r\n\r\n") == std::string::npos && Clock::now() < end) {
+        connection.WaitClosed(100);
+    }
+    EXPECT_EQ(connection.received.rfind("HTTP/1.1 100 Continue\r\n", 0), 0u) << connection.received;
+    ASSERT_TRUE(connection.Send(form));
+    ASSERT_TRUE(connection.WaitClosed(kConnectTimeoutMs));
+    EXPECT_NE(connection.received.find("HTTP/1.1 200 OK\r\n"), std::string::npos)
+        << connection.received;
+    EXPECT_EQ(server.Reports().size(), 1u);
+}
+
 TEST_F(ApiServerAbuse, HeaderFloodsAreRefused) {
     struct Case {
         const char* why;
