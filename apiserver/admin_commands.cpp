@@ -1,8 +1,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "apiserver/api_database.h"
 #include "apiserver/commands.h"
 #include "apiserver/password_hash.h"
+#include "apiserver/printable_text.h"
 #include "apiserver/secure_random.h"
 
 namespace {
@@ -49,31 +48,6 @@ bool ReadPassword(std::string& password) {
     return ok;
 }
 
-// Stored documents come from the network: control bytes are shown as \xNN
-// so that printing them cannot drive the terminal.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof(escape), "\\x%02x", c);
-            out += escape;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out;
-}
-
-std::string UtcTime(int64_t seconds) {
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
 }  // namespace
 
 int RunInit(const CServerOptions& options) {
@@ -108,19 +82,25 @@ int RunAddApplication(const CServerOptions& options) {
     return 0;
 }
 
-int RunAddAccount(const CServerOptions& options) {
-    CApiDatabase db;
-    if (!OpenExisting(options, db)) {
-        return kExitFailure;
-    }
+// Reads a password from standard input and hashes it; false (with a message)
+// when there is none or the hash fails.
+bool ReadPasswordHash(CPasswordHash& hash) {
     std::string password;
     if (!ReadPassword(password) || password.empty()) {
         std::cerr << "gloamtest-apiserver: no password on standard input\n";
-        return kExitFailure;
+        return false;
     }
-    CPasswordHash hash;
     if (!HashPassword(password, hash)) {
         std::cerr << "gloamtest-apiserver: cannot hash the password\n";
+        return false;
+    }
+    return true;
+}
+
+int RunAddAccount(const CServerOptions& options) {
+    CApiDatabase db;
+    CPasswordHash hash;
+    if (!OpenExisting(options, db) || !ReadPasswordHash(hash)) {
         return kExitFailure;
     }
     if (!db.AddAccount(options.userName, hash)) {
@@ -128,6 +108,20 @@ int RunAddAccount(const CServerOptions& options) {
         return kExitFailure;
     }
     std::cout << "account added: " << options.userName << "\n";
+    return 0;
+}
+
+int RunSetAdminPassword(const CServerOptions& options) {
+    CApiDatabase db;
+    CPasswordHash hash;
+    if (!OpenExisting(options, db) || !ReadPasswordHash(hash)) {
+        return kExitFailure;
+    }
+    if (!db.SetAdminPassword(hash)) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
+    std::cout << "studio page password set\n";
     return 0;
 }
 
@@ -141,10 +135,13 @@ int RunListReports(const CServerOptions& options) {
         std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
         return kExitFailure;
     }
+    // Stored documents come from the network: control bytes are shown
+    // escaped, so that printing them cannot drive the terminal.
     for (const CStoredReport& report : reports) {
         std::cout << "report " << report.id << " " << UtcTime(report.receivedAt)
                   << " user=" << Printable(report.userName)
-                  << " app=" << Printable(report.applicationName) << "\n"
+                  << " app=" << Printable(report.applicationName) << " verdict=\"" << report.verdict
+                  << "\" rows=" << report.rowOutcomes << "\n"
                   << Printable(report.document) << "\n";
     }
     std::cout << reports.size() << " report(s)\n";

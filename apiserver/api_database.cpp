@@ -1,7 +1,13 @@
 #include "apiserver/api_database.h"
 
-#include <sqlite3.h>
+#include "apiserver/sqlite_statement.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -31,44 +37,56 @@ const char kSchema[] =
     "  received_at INTEGER NOT NULL,"
     "  document BLOB NOT NULL);";
 
-// A prepared statement that finalizes itself. Bytes are bound as blobs so
-// that no text conversion can touch them.
-class CStatement {
-  public:
-    CStatement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            stmt = nullptr;
+// Added in layout 2: the administrator's password, and what the program
+// would have shown for each report, with running counts for the summary.
+const char kResultsSchema[] =
+    "CREATE TABLE admin_password ("
+    "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+    "  password_salt BLOB NOT NULL,"
+    "  password_hash BLOB NOT NULL,"
+    "  password_iterations INTEGER NOT NULL);"
+    "CREATE TABLE report_results ("
+    "  report_id INTEGER PRIMARY KEY REFERENCES reports(id),"
+    "  verdict TEXT NOT NULL,"
+    "  row_outcomes TEXT NOT NULL,"
+    "  renderer BLOB NOT NULL,"
+    "  gl_version BLOB NOT NULL);"
+    "CREATE TABLE report_counts ("
+    "  kind TEXT NOT NULL,"
+    "  name BLOB NOT NULL,"
+    "  count INTEGER NOT NULL,"
+    "  PRIMARY KEY (kind, name)) WITHOUT ROWID;";
+
+// The layout before the per-report results.
+constexpr int kFirstSchemaVersion = 1;
+
+// The file holds the applications' signing secrets: it and any folder made
+// for it are for the owner alone. SQLite gives its journal files the mode
+// of the database file.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+// Makes the missing folders above `path`, then `path` itself when missing,
+// owner-only. False with the reason in `error`.
+bool CreateOwnerOnly(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            error = "cannot create the folder " + folder + ": " + std::strerror(errno);
+            return false;
         }
     }
-    ~CStatement() { sqlite3_finalize(stmt); }
-    CStatement(const CStatement&) = delete;
-    CStatement& operator=(const CStatement&) = delete;
-
-    bool Ok() const { return stmt != nullptr; }
-    bool BindText(int index, const std::string& value) {
-        return sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd < 0 && errno != EEXIST) {
+        error = "cannot open database " + path + ": " + std::strerror(errno);
+        return false;
     }
-    bool BindBlob(int index, const std::string& value) {
-        // A zero-length blob needs a non-null pointer, or SQLite stores NULL.
-        return sqlite3_bind_blob(stmt, index, value.empty() ? "" : value.data(),
-                                 static_cast<int>(value.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (fd >= 0) {
+        close(fd);
     }
-    bool BindInt(int index, int64_t value) {
-        return sqlite3_bind_int64(stmt, index, value) == SQLITE_OK;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return sqlite3_step(stmt); }
-    std::string Bytes(int column) {
-        const void* data = sqlite3_column_blob(stmt, column);
-        int size = sqlite3_column_bytes(stmt, column);
-        return data ? std::string(static_cast<const char*>(data), size) : std::string();
-    }
-    int64_t Int(int column) { return sqlite3_column_int64(stmt, column); }
-
-  private:
-    sqlite3_stmt* stmt = nullptr;
-};
+    return true;
+}
 
 int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
@@ -104,7 +122,14 @@ bool CApiDatabase::OpenFile(const std::string& path, int flags) {
         return false;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return Exec("PRAGMA foreign_keys = ON");
+    // With a write-ahead log a commit is one append and no sync: a killed
+    // server loses nothing it acknowledged; a power cut may lose the last
+    // moments' reports.
+    if (!Exec("PRAGMA foreign_keys = ON") || !Exec("PRAGMA journal_mode = WAL") ||
+        !Exec("PRAGMA synchronous = NORMAL")) {
+        return Fail("cannot open database " + path);
+    }
+    return true;
 }
 
 bool CApiDatabase::Exec(const char* sql) {
@@ -122,7 +147,7 @@ bool CApiDatabase::ReadSchemaVersion(int& version) {
 
 bool CApiDatabase::Create(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    if (!CreateOwnerOnly(path, lastError) || !OpenFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
     int version = 0;
@@ -132,12 +157,17 @@ bool CApiDatabase::Create(const std::string& path) {
     if (version == kSchemaVersion) {
         return true;
     }
+    if (version == kFirstSchemaVersion) {
+        return Upgrade(path);
+    }
     CStatement count(db, "SELECT count(*) FROM sqlite_master");
     if (version != 0 || !count.Ok() || count.Step() != SQLITE_ROW || count.Int(0) != 0) {
         lastError = path + " holds another database; refusing to change it";
         return false;
     }
-    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
+    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec(kResultsSchema) ||
+        !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
+        !Exec("COMMIT")) {
         Fail("cannot create the tables in " + path);
         Exec("ROLLBACK");
         return false;
@@ -154,10 +184,50 @@ bool CApiDatabase::Open(const std::string& path) {
     if (!ReadSchemaVersion(version)) {
         return Fail("cannot read " + path);
     }
+    if (version == kFirstSchemaVersion) {
+        return Upgrade(path);
+    }
     if (version != kSchemaVersion) {
         lastError = path + " is not a database of this server (create one with 'init')";
         return false;
     }
+    return true;
+}
+
+bool CApiDatabase::Upgrade(const std::string& path) {
+    if (!Exec("BEGIN") || !Exec(kResultsSchema) || !JudgeStoredReports() ||
+        !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
+        !Exec("COMMIT")) {
+        Fail("cannot add the report results to " + path);
+        Exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+bool CApiDatabase::SetAdminPassword(const CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT OR REPLACE INTO admin_password (id, password_salt, password_hash, "
+                    "password_iterations) VALUES (1, ?1, ?2, ?3)");
+    if (!stmt.Ok() || !stmt.BindBlob(1, password.salt) || !stmt.BindBlob(2, password.hash) ||
+        !stmt.BindInt(3, password.iterations) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot set the administrator's password");
+    }
+    return true;
+}
+
+bool CApiDatabase::FindAdminPassword(CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "SELECT password_salt, password_hash, password_iterations "
+                    "FROM admin_password WHERE id = 1");
+    if (!stmt.Ok() || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    password.salt = stmt.Bytes(0);
+    password.hash = stmt.Bytes(1);
+    password.iterations = static_cast<int>(stmt.Int(2));
     return true;
 }
 
@@ -213,43 +283,4 @@ bool CApiDatabase::FindAccount(const std::string& userName, int64_t& accountId,
     password.hash = stmt.Bytes(2);
     password.iterations = static_cast<int>(stmt.Int(3));
     return true;
-}
-
-bool CApiDatabase::StoreReport(int64_t accountId, int64_t applicationId, int64_t receivedAt,
-                               const std::string& document, int64_t& reportId) {
-    std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
-                    "INSERT INTO reports (account_id, application_id, received_at, document) "
-                    "VALUES (?1, ?2, ?3, ?4)");
-    if (!stmt.Ok() || !stmt.BindInt(1, accountId) || !stmt.BindInt(2, applicationId) ||
-        !stmt.BindInt(3, receivedAt) || !stmt.BindBlob(4, document) || stmt.Step() != SQLITE_DONE) {
-        return Fail("cannot store the report");
-    }
-    reportId = sqlite3_last_insert_rowid(db);
-    return true;
-}
-
-bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
-    std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
-                    "SELECT reports.id, accounts.user_name, applications.name, "
-                    "reports.received_at, reports.document FROM reports "
-                    "JOIN accounts ON accounts.id = reports.account_id "
-                    "JOIN applications ON applications.id = reports.application_id "
-                    "ORDER BY reports.id");
-    if (!stmt.Ok()) {
-        return Fail("cannot read the reports");
-    }
-    out.clear();
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        CStoredReport report;
-        report.id = stmt.Int(0);
-        report.userName = stmt.Bytes(1);
-        report.applicationName = stmt.Bytes(2);
-        report.receivedAt = stmt.Int(3);
-        report.document = stmt.Bytes(4);
-        out.push_back(report);
-    }
-    return rc == SQLITE_DONE || Fail("cannot read the reports");
 }

@@ -1,163 +1,127 @@
 #include "apiserver/api_service.h"
 
-#include <httplib.h>
-
 #include <ctime>
 #include <map>
 
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
+#include "apiserver/report_document.h"
+#include "apiserver/report_results.h"
 
 namespace {
 
-const char kTextType[] = "text/plain";
-
-CApiResponse Answer(int status, const std::string& body) {
-    CApiResponse response;
-    response.status = status;
-    response.body = body;
-    return response;
-}
-
-const char* RefusalReason(EEnvelopeCheck check) {
-    switch (check) {
-        case EEnvelopeCheck::kBadTimestamp:
-            return "timestamp is not a number";
-        case EEnvelopeCheck::kStaleTimestamp:
-            return "timestamp outside the allowed window";
-        case EEnvelopeCheck::kBadSignature:
-        default:
-            return "request refused";
-    }
-}
-
-std::string QueryOf(const std::string& target) {
-    size_t mark = target.find('?');
-    return mark == std::string::npos ? std::string() : target.substr(mark + 1);
-}
+// The one answer to every envelope that fails, whatever the reason, so that
+// the answer does not tell whether an application key exists.
+const char kRefused[] = "request refused";
+// Checked against when the key is unknown, so that a refusal takes as long
+// either way.
+const char kUnknownKeySecret[] = "no application has this secret";
+const char kPlayersRealm[] = "players";
 
 }  // namespace
 
-CApiService::CApiService(CApiDatabase& database, int64_t windowSeconds, int64_t clockOffset)
-    : database(database), windowSeconds(windowSeconds), clockOffset(clockOffset) {}
+CApiService::CApiService(CApiDatabase& database, CPasswordChecks& passwords,
+                         const CApiSettings& settings)
+    : database(database), passwords(passwords), settings(settings) {}
 
 int64_t CApiService::Now() const {
-    return static_cast<int64_t>(std::time(nullptr)) + clockOffset;
+    return static_cast<int64_t>(std::time(nullptr)) + settings.clockOffset;
 }
 
-CApiResponse CApiService::TimeCheck(const std::string& clientTime) const {
+CHttpAnswer CApiService::TimeCheck(const std::string& clientTime) const {
     int64_t client = 0;
     if (!ParseTimestamp(clientTime, client)) {
-        return Answer(400, "timeCheck needs whole seconds");
+        return TextAnswer(400, "timeCheck needs whole seconds");
     }
-    return Answer(200, std::to_string(Now() - client));
+    return TextAnswer(200, std::to_string(Now() - client));
 }
 
-bool CApiService::Authenticate(const std::string& authorization, int64_t& accountId) {
+EPasswordCheck CApiService::SignIn(const std::string& authorization,
+                                   const std::string& clientAddress, int64_t& accountId,
+                                   int64_t& retryAfterSeconds) {
     std::string user;
     std::string password;
     if (!ParseBasicAuthorization(authorization, user, password)) {
-        return false;
+        return EPasswordCheck::kRefused;
     }
-    CPasswordHash stored;
-    if (!database.FindAccount(user, accountId, stored)) {
-        SpendVerificationTime(password);
-        return false;
-    }
-    return VerifyPassword(password, stored);
+    auto lookup = [this](const std::string& name, int64_t& id, CPasswordHash& stored) {
+        return database.FindAccount(name, id, stored);
+    };
+    return passwords.Check(kPlayersRealm, user, password, clientAddress, lookup, accountId,
+                           retryAfterSeconds);
 }
 
-CApiResponse CApiService::Call(const std::string& method, const std::string& form,
-                               const std::string& authorization) {
+CHttpAnswer RefusedSignIn(EPasswordCheck check, int64_t retryAfterSeconds) {
+    switch (check) {
+        case EPasswordCheck::kThrottled:
+            return RetryLaterAnswer(429, "too many failed sign-ins; try again later",
+                                    retryAfterSeconds);
+        case EPasswordCheck::kBusy:
+            return RetryLaterAnswer(503, "too many sign-ins at once; try again later",
+                                    retryAfterSeconds);
+        case EPasswordCheck::kRefused:
+        case EPasswordCheck::kAccepted:
+        default:
+            return TextAnswer(401, "wrong user name or password");
+    }
+}
+
+CHttpAnswer CApiService::Call(const std::string& method, const std::string& form,
+                              const std::string& authorization, const std::string& clientAddress) {
     std::map<std::string, std::string> fields;
     CEnvelope envelope;
-    if (!ParseForm(form, fields)) {
-        return Answer(401, "malformed request");
-    }
-    if (!ExtractEnvelope(fields, envelope)) {
-        return Answer(401, "missing key, data, timestamp or hash");
+    if (!ParseForm(form, fields) || !ExtractEnvelope(fields, envelope)) {
+        return TextAnswer(401, kRefused);
     }
     int64_t applicationId = 0;
     std::string secret;
-    if (!database.FindApplication(envelope.key, applicationId, secret)) {
-        return Answer(401, "request refused");
-    }
-    EEnvelopeCheck check = CheckEnvelope(method, envelope, secret, Now(), windowSeconds);
-    if (check != EEnvelopeCheck::kAccepted) {
-        return Answer(401, RefusalReason(check));
+    bool known = database.FindApplication(envelope.key, applicationId, secret);
+    EEnvelopeCheck check = CheckEnvelope(method, envelope, known ? secret : kUnknownKeySecret,
+                                         Now(), settings.windowSeconds);
+    if (!known || check != EEnvelopeCheck::kAccepted) {
+        return TextAnswer(401, kRefused);
     }
     if (method != "login" && method != "glStats") {
-        return Answer(404, "unknown method");
+        return TextAnswer(404, "unknown method");
+    }
+    std::map<std::string, std::string> members;
+    if (method == "glStats" && !ParseReportDocument(envelope.data, members)) {
+        return TextAnswer(400, "the report is not a JSON object with the expected string members");
     }
     int64_t accountId = 0;
-    if (!Authenticate(authorization, accountId)) {
-        return Answer(401, "wrong user name or password");
+    int64_t retryAfter = 0;
+    EPasswordCheck signIn = SignIn(authorization, clientAddress, accountId, retryAfter);
+    if (signIn != EPasswordCheck::kAccepted) {
+        return RefusedSignIn(signIn, retryAfter);
     }
     if (method == "login") {
-        return Answer(200, "Logged in.");
+        return TextAnswer(200, "Logged in.");
     }
-    int64_t reportId = 0;
-    if (!database.StoreReport(accountId, applicationId, Now(), envelope.data, reportId)) {
-        return Answer(500, "the report could not be stored");
+    std::vector<CNewReport> reports(1);
+    reports[0].accountId = accountId;
+    reports[0].applicationId = applicationId;
+    reports[0].receivedAt = Now();
+    reports[0].document = envelope.data;
+    reports[0].results = JudgeReport(members);
+    if (!database.StoreReports(reports)) {
+        return TextAnswer(500, "the report could not be stored");
     }
-    return Answer(200, "Thank you! Report " + std::to_string(reportId) + " stored.");
+    return TextAnswer(200, "Thank you! Report " + std::to_string(reports[0].id) + " stored.");
 }
 
-void CApiService::Register(httplib::Server& server) {
-    auto answerWithBody = [this](const httplib::Request& req, const std::string& body,
-                                 httplib::Response& res) {
-        std::string method = req.matches[1];
-        std::string query = QueryOf(req.target);
-        CApiResponse answer;
-        if (method.empty()) {
-            std::map<std::string, std::string> fields;
-            bool isTimeCheck =
-                req.method == "GET" && ParseForm(query, fields) && fields.count("timeCheck") == 1;
-            answer = isTimeCheck ? TimeCheck(fields["timeCheck"])
-                                 : Answer(400, "expected ?timeCheck=SECONDS");
-        } else {
-            // A GET carries the envelope in the URL, every other method in
-            // its body (or, lacking one, in the URL).
-            bool inUrl = req.method == "GET" || body.empty();
-            answer = Call(method, inUrl ? query : body, req.get_header_value("Authorization"));
-        }
-        res.status = answer.status;
-        res.set_content(answer.body, kTextType);
-    };
-    auto handler = [answerWithBody](const httplib::Request& req, httplib::Response& res) {
-        answerWithBody(req, req.body, res);
-    };
-    // cpp-httplib refuses form-encoded bodies above 8 KiB (a constant of the
-    // compiled library) before any route runs, and a report of a driver with
-    // a few hundred extensions is larger. Reading the body ourselves leaves
-    // only the server's own payload limit.
-    auto bodyHandler = [answerWithBody](const httplib::Request& req, httplib::Response& res,
-                                        const httplib::ContentReader& reader) {
-        if (req.is_multipart_form_data()) {
-            res.status = 400;
-            res.set_content("multipart bodies are not accepted", kTextType);
-            return;
-        }
-        std::string body;
-        bool complete = reader([&body](const char* data, size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        if (!complete) {
-            // The library has set 413 for a body above the payload limit.
-            if (res.status < 400) {
-                res.status = 400;
-            }
-            return;
-        }
-        answerWithBody(req, body, res);
-    };
-    const std::string pattern = std::string(kApiBasePath) + "([A-Za-z0-9_]*)";
-    server.Get(pattern, handler);
-    server.Post(pattern, bodyHandler);
-    server.Put(pattern, bodyHandler);
-    server.Patch(pattern, bodyHandler);
-    // A DELETE without a body skips the body handler.
-    server.Delete(pattern, bodyHandler);
-    server.Delete(pattern, handler);
+CHttpAnswer CApiService::Handle(const CHttpRequest& request) {
+    std::string path = TargetPath(request.target);
+    std::string query = TargetQuery(request.target);
+    std::string method = path.substr(std::string(kApiBasePath).size());
+    if (method.empty()) {
+        std::map<std::string, std::string> fields;
+        bool isTimeCheck =
+            request.method == "GET" && ParseForm(query, fields) && fields.count("timeCheck") == 1;
+        return isTimeCheck ? TimeCheck(fields["timeCheck"])
+                           : TextAnswer(400, "expected ?timeCheck=SECONDS");
+    }
+    // A GET carries the envelope in the URL, the other methods in the body
+    // (or, lacking one, in the URL).
+    bool inUrl = request.method == "GET" || request.body.empty();
+    return Call(method, inUrl ? query : request.body, request.authorization, request.clientAddress);
 }

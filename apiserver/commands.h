@@ -11,5 +11,6 @@ constexpr int kExitUsage = 2;
 int RunInit(const CServerOptions& options);
 int RunAddApplication(const CServerOptions& options);
 int RunAddAccount(const CServerOptions& options);
+int RunSetAdminPassword(const CServerOptions& options);
 int RunListReports(const CServerOptions& options);
 int RunServe(const CServerOptions& options);

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     if (options.command == "add-account") {
         return RunAddAccount(options);
     }
+    if (options.command == "set-admin-password") {
+        return RunSetAdminPassword(options);
+    }
     if (options.command == "list-reports") {
         return RunListReports(options);
     }

@@ -17,7 +17,7 @@ struct COptionRule {
 };
 
 const COptionRule kRules[] = {
-    {"--db", "init add-app add-account list-reports serve"},
+    {"--db", "init add-app add-account set-admin-password list-reports serve"},
     {"--host", "serve"},
     {"--port", "serve"},
     {"--window", "serve"},
@@ -26,7 +26,8 @@ const COptionRule kRules[] = {
     {"--user", "add-account"},
 };
 
-const char* const kCommands[] = {"init", "add-app", "add-account", "list-reports", "serve"};
+const char* const kCommands[] = {"init",         "add-app", "add-account", "set-admin-password",
+                                 "list-reports", "serve"};
 
 bool Takes(const COptionRule& rule, const std::string& command) {
     std::string list = std::string(" ") + rule.commands + " ";
@@ -143,9 +144,13 @@ std::string ServerUsage() {
            "  init                      create the database file and its tables\n"
            "  add-app [--name NAME]     add an application; prints its key and signing secret\n"
            "  add-account --user NAME   add an account; reads the password from standard input\n"
-           "  list-reports              print the stored statistics reports\n"
+           "  set-admin-password        set the studio page's password (read from standard\n"
+           "                            input; no player account can open the page)\n"
+           "  list-reports              print the stored statistics reports, each with the\n"
+           "                            verdict and feature rows (P pass, C conditional, F fail)\n"
            "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port\n"
-           "When serving, the first line on standard output is \"listening on URL\".\n";
+           "When serving, the first line on standard output is \"listening on URL\"; the\n"
+           "studio page is at /studio/ on the same address.\n";
 }

@@ -8,7 +8,8 @@ constexpr int kDefaultPort = 8080;
 constexpr int64_t kDefaultWindowSeconds = 300;
 
 struct CServerOptions {
-    std::string command;  // "init", "add-app", "add-account", "list-reports" or "serve"
+    // "init", "add-app", "add-account", "set-admin-password", "list-reports" or "serve"
+    std::string command;
     std::string database;
     std::string host = "127.0.0.1";
     int port = kDefaultPort;  // 0: the system picks a free port

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <fstream>
@@ -89,11 +90,16 @@ TEST_F(ApiServerAdmin, AddAccountTakesThePasswordFromStandardInput) {
 }
 
 TEST_F(ApiServerAdmin, ListReportsShowsStoredDocuments) {
+    // Control bytes reach the store in names given on the command line and
+    // as DEL in a document; a document may end in a line break.
+    CProcessResult added =
+        Run({"add-app", "--db", server.DatabasePath(), "--name", "red\x1b[31mapp"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
     CSignedCall call;
     call.method = "glStats";
-    call.key = server.AppKey();
-    call.secret = server.Secret();
-    call.data = "{\"glVendor\":\"Mesa\",\"x\":\"line\nbreak\x1b[31m\"}";
+    call.key = added.out.substr(added.out.find("key: ") + 5, 27);
+    call.secret = added.out.substr(added.out.find("secret: ") + 8, 27);
+    call.data = ReportDocument("del\x7f here") + "\r\n";
     CRawResponse answer =
         RawExchange(server.Port(), RawRequest("POST", "/api/glStats", call.Form(),
                                               BasicAuth(server.User(), server.Password())));
@@ -101,12 +107,15 @@ TEST_F(ApiServerAdmin, ListReportsShowsStoredDocuments) {
 
     CProcessResult listed = Run({"list-reports", "--db", server.DatabasePath()});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_NE(listed.out.find("user=tester app=tests"), std::string::npos) << listed.out;
     // Control bytes from the network are shown escaped, never raw.
-    EXPECT_NE(listed.out.find("{\"glVendor\":\"Mesa\",\"x\":\"line\\x0abreak\\x1b[31m\"}"),
+    EXPECT_NE(listed.out.find("user=tester app=red\\x1b[31mapp verdict=\"120%\" rows=PPPPPP\n"),
               std::string::npos)
         << listed.out;
+    EXPECT_NE(listed.out.find("\"glRenderer\":\"del\\x7f here\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"hostName\":\"host\"}\\x0d\\x0a\n"), std::string::npos)
+        << listed.out;
     EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(listed.out.find('\x7f'), std::string::npos);
     EXPECT_NE(listed.out.find("1 report(s)"), std::string::npos);
 }
 
@@ -128,7 +137,7 @@ TEST_F(ApiServerAdmin, UnusableDatabaseFilesAreNamed) {
         {{"serve", "--db", Path("garbage.db"), "--port", "0"}, "not a database"},
         {{"list-reports", "--db", Path("foreign.db")}, "not a database of this server"},
         {{"init", "--db", Path("foreign.db")}, "another database"},
-        {{"init", "--db", Path("no-such-folder/x.db")}, "cannot open"},
+        {{"init", "--db", Path("garbage.db/x.db")}, "cannot open"},
     };
     for (const Case& c : cases) {
         CProcessResult result = Run(c.args);
@@ -139,6 +148,39 @@ TEST_F(ApiServerAdmin, UnusableDatabaseFilesAreNamed) {
     CProcessResult again = Run({"init", "--db", server.DatabasePath()});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_TRUE(server.AddAccount("frank", "pw"));
+}
+
+TEST_F(ApiServerAdmin, NewDatabaseAndItsFoldersAreOwnerOnly) {
+    // The file holds the signing secrets. Under the usual umask a new file
+    // would be readable by everyone.
+    mode_t saved = umask(022);
+    CProcessResult created = Run({"init", "--db", Path("new/deeper/api.db")});
+    umask(saved);
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    struct Case {
+        std::string path;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {Path("new"), 0700},
+        {Path("new/deeper"), 0700},
+        {Path("new/deeper/api.db"), 0600},
+    };
+    for (const Case& c : cases) {
+        struct stat info {};
+        ASSERT_EQ(stat(c.path.c_str(), &info), 0) << c.path;
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << c.path;
+    }
+    // The journal files SQLite makes beside it take the file's mode.
+    CProcessResult app = Run({"add-app", "--db", Path("new/deeper/api.db")});
+    ASSERT_EQ(app.exitCode, 0) << app.err;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat info {};
+        std::string path = Path("new/deeper/api.db") + suffix;
+        if (stat(path.c_str(), &info) == 0) {
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+        }
+    }
 }
 
 TEST_F(ApiServerAdmin, BadCommandLinesExitWithUsage) {

@@ -49,6 +49,17 @@ struct CSignedCall {
     }
 };
 
+// A "glStats" document as the program writes it (seven string members in
+// its order), with `extensions` as the GL extension list.
+inline std::string ReportDocument(const std::string& renderer,
+                                  const std::string& extensions = "GL_ARB_multisample") {
+    return "{\"glVersion\":\"4.5 (Compatibility Profile) Mesa 22.3.6\","
+           "\"glRenderer\":\"" +
+           renderer + "\",\"glVendor\":\"Mesa\",\"glPlatform\":\"GLX\",\"glExtensions\":\"" +
+           extensions +
+           "\",\"glPlatformExtensions\":\"GLX_ARB_multisample\",\"hostName\":\"host\"}";
+}
+
 inline std::string Base64(const std::string& text) {
     static const char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <cstdlib>
+#include <sstream>
 
 namespace {
 
@@ -28,10 +31,17 @@ std::string RawRequest(const std::string& method, const std::string& target,
     return text + "\r\n" + body;
 }
 
-CRawResponse RawExchange(int port, const std::string& request) {
+CRawResponse RawExchange(int port, const std::string& request, const std::string& sourceAddress) {
     CRawResponse response;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
+        return response;
+    }
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
+        close(fd);
         return response;
     }
     sockaddr_in address{};
@@ -72,4 +82,19 @@ CRawResponse RawExchange(int port, const std::string& request) {
     response.body = text.substr(end + 4);
     response.ok = true;
     return response;
+}
+
+std::string HeaderValue(const CRawResponse& response, const std::string& name) {
+    std::istringstream lines(response.headers);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t colon = line.find(':');
+        if (colon == name.size() && strncasecmp(line.c_str(), name.c_str(), colon) == 0) {
+            size_t start = line.find_first_not_of(' ', colon + 1);
+            size_t end = line.find_last_not_of("\r ");
+            return start == std::string::npos || end < start ? std::string()
+                                                             : line.substr(start, end - start + 1);
+        }
+    }
+    return std::string();
 }

@@ -12,8 +12,14 @@ struct CRawResponse {
 };
 
 // Sends `request` (complete, with "Connection: close") to 127.0.0.1:`port`
-// and reads the answer until the server closes the connection.
-CRawResponse RawExchange(int port, const std::string& request);
+// and reads the answer until the server closes the connection. The
+// connection comes from `sourceAddress` (any of 127.0.0.0/8), so that tests
+// can play clients at several addresses.
+CRawResponse RawExchange(int port, const std::string& request,
+                         const std::string& sourceAddress = "127.0.0.1");
+
+// The value of header `name` (any case) in `response.headers`, or empty.
+std::string HeaderValue(const CRawResponse& response, const std::string& name);
 
 // Builds a request with Host, Connection: close, the optional Authorization
 // value and, for a non-empty body, a form content type and its length.

@@ -8,33 +8,11 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/apiserver/api_request.h"
-#include "tests/apiserver/raw_http.h"
-#include "tests/support/reference_server.h"
+#include "tests/apiserver/server_fixture.h"
 
 namespace {
 
-class ApiServerHttp : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
-
-    CSignedCall Signed(const std::string& method, const std::string& data) const {
-        CSignedCall call;
-        call.method = method;
-        call.key = server.AppKey();
-        call.secret = server.Secret();
-        call.data = data;
-        return call;
-    }
-    std::string Credentials() const { return BasicAuth(server.User(), server.Password()); }
-    CRawResponse Post(const std::string& method, const std::string& form,
-                      const std::string& authorization) const {
-        return RawExchange(server.Port(),
-                           RawRequest("POST", "/api/" + method, form, authorization));
-    }
-
-    CReferenceServer server;
-};
+using ApiServerHttp = ApiServerFixture;
 
 TEST_F(ApiServerHttp, TimeCheckAnswersTheClockDifference) {
     int64_t behind = LocalNow() - 100;
@@ -72,7 +50,7 @@ TEST(ApiServerClock, OffsetServerClockShowsInTheTimeCheckAndTheWindow) {
     std::string auth = BasicAuth(server.User(), server.Password());
     answer = RawExchange(server.Port(), RawRequest("POST", "/api/login", call.Form(), auth));
     EXPECT_EQ(answer.status, 401) << "the local clock is 1000 s ahead of the server's";
-    EXPECT_NE(answer.body.find("timestamp"), std::string::npos) << answer.body;
+    EXPECT_EQ(answer.body, "request refused");
 
     call.timestamp = std::to_string(LocalNow() + offset);
     answer = RawExchange(server.Port(), RawRequest("POST", "/api/login", call.Form(), auth));
@@ -154,6 +132,9 @@ TEST_F(ApiServerHttp, RefusesEveryBrokenEnvelope) {
         CRawResponse answer = Post("login", c.form, Credentials());
         ASSERT_TRUE(answer.ok) << c.why;
         EXPECT_EQ(answer.status, 401) << c.why << ": " << answer.body;
+        // One answer for every refusal: an unknown key reads like a known
+        // one with a stale timestamp, so no key can be found by asking.
+        EXPECT_EQ(answer.body, "request refused") << c.why;
     }
     // The same credentials with the untouched envelope pass, so each refusal
     // above came from the one part that was changed.
@@ -176,8 +157,7 @@ TEST_F(ApiServerHttp, AcceptsTheEnvelopeInBodyOrUrl) {
         const char* method;
         bool inUrl;
     };
-    const Case cases[] = {
-        {"GET", true}, {"POST", false}, {"PUT", false}, {"DELETE", true}, {"PATCH", false}};
+    const Case cases[] = {{"GET", true}, {"POST", false}, {"PUT", false}, {"PUT", true}};
     for (const Case& c : cases) {
         std::string request = c.inUrl
                                   ? RawRequest(c.method, "/api/login?" + form, "", Credentials())
@@ -188,14 +168,64 @@ TEST_F(ApiServerHttp, AcceptsTheEnvelopeInBodyOrUrl) {
     }
 }
 
+TEST_F(ApiServerHttp, OnlyGetPostAndPutAreServed) {
+    // A signed report in both the URL and the body: whatever a method would
+    // take it from, nothing may be stored.
+    CSignedCall call = Signed("glStats", ReportDocument("llvmpipe"));
+    for (const char* method : {"HEAD", "DELETE", "PATCH", "OPTIONS", "TRACE"}) {
+        CRawResponse answer = RawExchange(
+            server.Port(),
+            RawRequest(method, "/api/glStats?" + call.Form(), call.Form(), Credentials()));
+        ASSERT_TRUE(answer.ok) << method;
+        EXPECT_EQ(answer.status, 405) << method;
+        EXPECT_EQ(HeaderValue(answer, "Allow"), "GET, POST, PUT") << method;
+        if (std::string(method) == "HEAD") {
+            EXPECT_EQ(answer.body, "") << "an answer to HEAD has no body";
+        }
+    }
+    EXPECT_TRUE(server.Reports().empty());
+}
+
+TEST_F(ApiServerHttp, RefusesReportsThatAreNotTheProgramsDocument) {
+    const std::string good = ReportDocument("llvmpipe");
+    const struct {
+        const char* why;
+        std::string document;
+    } cases[] = {
+        {"not JSON", "glVersion=4.5"},
+        {"empty", ""},
+        {"an empty object", "{}"},
+        {"an array", "[" + good + "]"},
+        {"text after the object", good + "x"},
+        {"a member missing", "{\"glVersion\":\"4.5\",\"glRenderer\":\"x\"}"},
+        {"a number where a string belongs",
+         "{\"glVersion\":4.5,\"glRenderer\":\"\",\"glVendor\":\"\",\"glPlatform\":\"\","
+         "\"glExtensions\":\"\",\"glPlatformExtensions\":\"\",\"hostName\":\"\"}"},
+        {"a member twice", good.substr(0, good.size() - 1) + ",\"hostName\":\"other\"}"},
+        {"unterminated string", good.substr(0, good.size() - 2)},
+        {"raw line feed in a value", ReportDocument("line\nbreak")},
+        {"bad escape", ReportDocument("\\q")},
+        {"lone surrogate", ReportDocument("\\ud800")},
+    };
+    for (const auto& c : cases) {
+        CRawResponse answer = Post("glStats", Signed("glStats", c.document).Form(), Credentials());
+        ASSERT_TRUE(answer.ok) << c.why;
+        EXPECT_EQ(answer.status, 400) << c.why << ": " << answer.body;
+    }
+    EXPECT_TRUE(server.Reports().empty());
+    EXPECT_EQ(Post("glStats", Signed("glStats", good).Form(), Credentials()).status, 200);
+}
+
 TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
     const std::string documents[] = {
-        "{\"glVersion\":\"4.5 (Compatibility Profile) Mesa\",\"glRenderer\":\"llvmpipe\"}",
-        "{\"glRenderer\":\"say \\\"hi\\\" \\\\ back\\\\slash\\/\"}",
-        "'); DROP TABLE reports; --",
-        "\" OR 1=1; DELETE FROM accounts WHERE '' = '",
-        std::string("nul\0byte, high \xe9\xff and tab\t, newline\n, %41 + & =", 47),
-        "",
+        ReportDocument("llvmpipe (LLVM 15.0.6, 256 bits)"),
+        ReportDocument("say \\\"hi\\\" \\\\ back\\\\slash\\/ \\u00e9\\ud83d\\ude00"),
+        ReportDocument("'); DROP TABLE reports; --"),
+        ReportDocument("\\\" OR 1=1; DELETE FROM accounts WHERE '' = '"),
+        ReportDocument("high \xe9\xff\x7f and %41 + & ="),
+        "{ \"hostName\" : \"\", \"glPlatformExtensions\":\"\",\"glExtensions\":\"\","
+        "\"glPlatform\":\"\",\"glVendor\":\"\",\"glRenderer\":\"\",\"glVersion\":\"\",\"extra\":"
+        "\"\"}\n",
     };
     const int64_t start = LocalNow();
     for (const std::string& document : documents) {
@@ -221,9 +251,9 @@ TEST_F(ApiServerHttp, StoresDocumentsByteForByte) {
     EXPECT_EQ(rows.back().document, documents[1]);
 }
 
-TEST_F(ApiServerHttp, StoresReportsLargerThanTheLibraryFormLimit) {
+TEST_F(ApiServerHttp, StoresReportsUpToThePayloadLimit) {
     // Mesa's 4.5 context lists about 400 extensions: its form-encoded report
-    // is over 11 KiB, above cpp-httplib's built-in 8 KiB form limit.
+    // is over 11 KiB; the server takes up to 4 MiB.
     struct CSizeCase {
         size_t documentBytes;
         int status;
@@ -236,7 +266,7 @@ TEST_F(ApiServerHttp, StoresReportsLargerThanTheLibraryFormLimit) {
     };
     size_t stored = 0;
     for (const CSizeCase& c : cases) {
-        std::string document = "{\"glExtensions\":\"" + std::string(c.documentBytes, 'x') + "\"}";
+        std::string document = ReportDocument("llvmpipe", std::string(c.documentBytes, 'x'));
         CRawResponse answer = Post("glStats", Signed("glStats", document).Form(), Credentials());
         ASSERT_TRUE(answer.ok) << c.documentBytes;
         EXPECT_EQ(answer.status, c.status) << c.documentBytes << ": " << answer.body;
@@ -261,7 +291,7 @@ TEST_F(ApiServerHttp, ConcurrentReportsAreAllStored) {
         threads.emplace_back([this, t, &statuses] {
             for (int r = 0; r < kReportsEach; ++r) {
                 std::string document =
-                    "{\"thread\":" + std::to_string(t) + ",\"report\":" + std::to_string(r) + "}";
+                    ReportDocument("thread " + std::to_string(t) + " report " + std::to_string(r));
                 statuses[t * kReportsEach + r] =
                     Post("glStats", Signed("glStats", document).Form(), Credentials()).status;
             }
@@ -278,15 +308,16 @@ TEST_F(ApiServerHttp, ConcurrentReportsAreAllStored) {
         stored.insert(row.document);
     }
     EXPECT_EQ(stored.size(), static_cast<size_t>(kThreads * kReportsEach));
-    EXPECT_EQ(stored.count("{\"thread\":3,\"report\":1}"), 1u);
+    EXPECT_EQ(stored.count(ReportDocument("thread 3 report 1")), 1u);
 }
 
 TEST_F(ApiServerHttp, RefusedReportsAreNotStored) {
-    EXPECT_EQ(
-        Post("glStats", Signed("glStats", "{}").Form(), BasicAuth(server.User(), "wrong")).status,
-        401);
-    EXPECT_EQ(Post("glStats", Signed("glStats", "{}").Form(), "").status, 401);
-    CSignedCall unsigned_ = Signed("glStats", "{}");
+    const std::string document = ReportDocument("llvmpipe");
+    EXPECT_EQ(Post("glStats", Signed("glStats", document).Form(), BasicAuth(server.User(), "wrong"))
+                  .status,
+              401);
+    EXPECT_EQ(Post("glStats", Signed("glStats", document).Form(), "").status, 401);
+    CSignedCall unsigned_ = Signed("glStats", document);
     unsigned_.secret = "wrong";
     EXPECT_EQ(Post("glStats", unsigned_.Form(), Credentials()).status, 401);
     EXPECT_TRUE(server.Reports().empty());
@@ -295,10 +326,14 @@ TEST_F(ApiServerHttp, RefusedReportsAreNotStored) {
 TEST_F(ApiServerHttp, DatabaseHoldsNoPlainPassword) {
     const std::string password = "Plain-Text-Password-42";
     ASSERT_TRUE(server.AddAccount("carol", password));
-    std::ifstream file(server.DatabasePath(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    std::string content = bytes.str();
+    // The database file and the write-ahead log beside it.
+    std::string content;
+    for (const std::string& path : {server.DatabasePath(), server.DatabasePath() + "-wal"}) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        content += bytes.str();
+    }
     ASSERT_NE(content.find("carol"), std::string::npos) << "the search itself works";
     EXPECT_EQ(content.find(password), std::string::npos);
     EXPECT_EQ(content.find(server.Password()), std::string::npos);

@@ -1,0 +1,32 @@
+// One HTTP request as the server's handlers see it, and their answer. Kept
+// free of the HTTP library so that the handlers can be tested alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CHttpRequest {
+    std::string method;  // as sent, e.g. "POST"
+    std::string target;  // path and query, e.g. "/api/login?key=..."
+    std::string body;
+    std::string authorization;  // the Authorization header's value, or empty
+    std::string clientAddress;  // the peer's IP address as text
+};
+
+struct CHttpAnswer {
+    int status = 0;
+    std::string contentType = "text/plain";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // besides the usual ones
+};
+
+// The target's path, without the query.
+std::string TargetPath(const std::string& target);
+// The target's query, without the "?"; empty when there is none.
+std::string TargetQuery(const std::string& target);
+
+CHttpAnswer TextAnswer(int status, const std::string& body);
+// A refusal that tells the client when to try again (429, 503).
+CHttpAnswer RetryLaterAnswer(int status, const std::string& body, int64_t retryAfterSeconds);

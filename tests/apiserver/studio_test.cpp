@@ -1,0 +1,304 @@
+// The studio page: its own password, the summary of the stored reports with
+// the program's verdict and feature rows, agreement with list-reports, the
+// upgrade of a database from before the results were kept, and the page as
+// a person sees it in a real browser (headless Chromium).
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "tests/apiserver/server_fixture.h"
+
+namespace {
+
+constexpr int kBrowserTimeoutMs = 120000;
+// Letters, digits and dashes only, so that it goes into a URL as it is.
+const char kStudioPassword[] = "studio-secret-7";
+
+// Drivers whose verdict and feature rows follow from the program's rules:
+// the verdict from the version alone (4.0: "120%", 3.0: "Definitely", 2.0:
+// "Yes", 1.5: "Just", 1.2: "No"); shaders pass from 2.0 and pass with
+// reservations on the two ARB shader extensions; framebuffer objects from
+// 3.0 or ARB_framebuffer_object or EXT_framebuffer_object with blitting; the
+// panel needs them, water both, shadows also array textures or 3.0.
+struct CDriver {
+    const char* version;
+    const char* renderer;
+    const char* extensions;
+    const char* verdict;
+    const char* rows;  // P pass, C conditional, F fail; shaders, FBO, panel, water, shadows, all
+};
+const CDriver kDrivers[] = {
+    {"4.5 (Compatibility Profile) Mesa 22.3.6", "llvmpipe (LLVM 15.0.6, 256 bits)", "", "120%",
+     "PPPPPP"},
+    {"2.1 Mesa 10.0", "Mesa DRI Intel(R) 945GM <i>",
+     "GL_ARB_vertex_shader GL_ARB_fragment_shader GL_EXT_framebuffer_object", "Yes", "PFFFFF"},
+    {"1.4.0 - Build 4.14.10.4543", "GDI Generic", "GL_ARB_multitexture", "No", "FFFFFF"},
+    {"1.5.0 NVIDIA 96.43", "GeForce FX 5200",
+     "GL_ARB_vertex_shader GL_ARB_fragment_shader GL_ARB_framebuffer_object GL_EXT_texture_array",
+     "Just", "CPPPPP"},
+};
+
+std::string DriverDocument(const CDriver& driver, int n) {
+    return "{\"glVersion\":\"" + std::string(driver.version) + "\",\"glRenderer\":\"" +
+           driver.renderer + "\",\"glVendor\":\"v\",\"glPlatform\":\"GLX\",\"glExtensions\":\"" +
+           driver.extensions + "\",\"glPlatformExtensions\":\"\",\"hostName\":\"host" +
+           std::to_string(n) + "\"}";
+}
+
+// The number in the element with `id`, or -1.
+long NumberById(const std::string& html, const std::string& id) {
+    std::smatch match;
+    if (!std::regex_search(html, match, std::regex("id=\"" + id + "\">([0-9]+)<"))) {
+        return -1;
+    }
+    return std::atol(match[1].str().c_str());
+}
+
+// The count in the table row that starts with the cell `name`, or -1.
+long TableCount(const std::string& html, const std::string& name) {
+    std::string cell = "<td>" + name + "</td><td class=\"n\">";
+    size_t at = html.find(cell);
+    return at == std::string::npos ? -1 : std::atol(html.c_str() + at + cell.size());
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class ApiServerStudio : public ApiServerFixture {
+  protected:
+    void SetUp() override {
+        ApiServerFixture::SetUp();
+        CProcessResult result;
+        ASSERT_TRUE(
+            server.RunCommand({"set-admin-password"}, std::string(kStudioPassword) + "\n", result));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+
+    // Sends `copies` reports of each driver, interleaved; returns how many.
+    int SendReports(int copies) {
+        int sent = 0;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (const CDriver& driver : kDrivers) {
+                CRawResponse answer =
+                    Post("glStats", Signed("glStats", DriverDocument(driver, sent)).Form(),
+                         Credentials());
+                EXPECT_EQ(answer.status, 200) << answer.body;
+                ++sent;
+            }
+        }
+        return sent;
+    }
+    CRawResponse Page(const std::string& authorization, const std::string& method = "GET") {
+        return RawExchange(server.Port(), RawRequest(method, "/studio/", "", authorization));
+    }
+};
+
+TEST_F(ApiServerStudio, OnlyTheStudioPasswordOpensThePage) {
+    struct Case {
+        const char* why;
+        std::string authorization;
+        int status;
+    };
+    const Case cases[] = {
+        {"no credentials", "", 401},
+        {"wrong password", BasicAuth("studio", "guess"), 401},
+        {"a player's credentials", BasicAuth(server.User(), server.Password()), 401},
+        {"the studio password, any user name", BasicAuth("anyone", kStudioPassword), 200},
+    };
+    for (const Case& c : cases) {
+        CRawResponse answer = Page(c.authorization);
+        ASSERT_TRUE(answer.ok) << c.why;
+        EXPECT_EQ(answer.status, c.status) << c.why;
+        if (c.status == 401) {
+            EXPECT_NE(HeaderValue(answer, "WWW-Authenticate").find("Basic realm="),
+                      std::string::npos)
+                << c.why;
+        } else {
+            EXPECT_EQ(HeaderValue(answer, "Content-Type"), "text/html; charset=utf-8");
+        }
+    }
+    // The studio password is no player's: it signs in to no account.
+    CSignedCall call;
+    call.key = server.AppKey();
+    call.secret = server.Secret();
+    EXPECT_EQ(RawExchange(server.Port(), RawRequest("POST", "/api/login", call.Form(),
+                                                    BasicAuth("studio", kStudioPassword)))
+                  .status,
+              401);
+    EXPECT_EQ(Page(BasicAuth("s", kStudioPassword), "POST").status, 405);
+}
+
+TEST(ApiServerStudioOff, WithoutAPasswordThePageIsOff) {
+    CReferenceServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    CRawResponse answer =
+        RawExchange(server.Port(),
+                    RawRequest("GET", "/studio/", "", BasicAuth(server.User(), server.Password())));
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_NE(answer.body.find("set-admin-password"), std::string::npos) << answer.body;
+}
+
+TEST_F(ApiServerStudio, PageAndListReportsAgree) {
+    constexpr int kCopies = 3;
+    int sent = SendReports(kCopies);
+    CRawResponse page = Page(BasicAuth("studio", kStudioPassword));
+    ASSERT_EQ(page.status, 200);
+    const std::string& html = page.body;
+    CProcessResult listed;
+    ASSERT_TRUE(server.RunCommand({"list-reports"}, "", listed));
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+
+    EXPECT_EQ(NumberById(html, "report-count"), sent);
+    EXPECT_NE(listed.out.find(std::to_string(sent) + " report(s)"), std::string::npos);
+    // Two of the four drivers fail a row ("Just" passes with reservations).
+    EXPECT_EQ(NumberById(html, "failing-count"), 2 * kCopies);
+    for (const CDriver& driver : kDrivers) {
+        std::string line = std::string("verdict=\"") + driver.verdict + "\" rows=" + driver.rows;
+        EXPECT_EQ(Occurrences(listed.out, line), static_cast<size_t>(kCopies)) << line;
+        EXPECT_EQ(TableCount(html, driver.verdict), kCopies) << driver.verdict;
+    }
+    // Each verdict is a quarter of the reports.
+    size_t verdicts = html.find("id=\"verdicts\"");
+    ASSERT_NE(verdicts, std::string::npos);
+    std::string verdictTable = html.substr(verdicts, html.find("</table>", verdicts) - verdicts);
+    EXPECT_EQ(Occurrences(verdictTable, "<td class=\"n\">25.0%</td>"), std::size(kDrivers));
+    // Feature rows: shaders pass twice, pass with reservations once, fail once.
+    EXPECT_NE(html.find("<td>Shaders test</td><td class=\"n\">6 (50.0%)</td><td class=\"n\">3 "
+                        "(25.0%)</td><td class=\"n\">3 (25.0%)</td>"),
+              std::string::npos);
+    // Renderers and versions, with the markup in a renderer shown as text.
+    EXPECT_EQ(TableCount(html, "Mesa DRI Intel(R) 945GM &lt;i&gt;"), kCopies);
+    EXPECT_EQ(html.find("945GM <i>"), std::string::npos);
+    EXPECT_EQ(TableCount(html, "1.5.0 NVIDIA 96.43"), kCopies);
+    // Missing extensions are those that alone would change a failing row:
+    // ARB_framebuffer_object for both failing drivers, the EXT blit for
+    // the one with EXT framebuffer objects; one shader extension alone,
+    // or one unrelated to any row, changes nothing.
+    EXPECT_EQ(TableCount(html, "GL_ARB_framebuffer_object"), 2 * kCopies);
+    EXPECT_EQ(TableCount(html, "GL_EXT_framebuffer_blit"), kCopies);
+    EXPECT_EQ(TableCount(html, "GL_ARB_vertex_shader"), -1);
+    EXPECT_EQ(TableCount(html, "GL_ARB_debug_output"), -1);
+    // The newest report comes first in the recent table.
+    size_t recent = html.find("id=\"recent\"");
+    ASSERT_NE(recent, std::string::npos);
+    EXPECT_NE(html.find("<td class=\"n\">" + std::to_string(sent) + "</td>", recent),
+              std::string::npos);
+    EXPECT_NE(html.find("<svg id=\"verdict-chart\""), std::string::npos);
+}
+
+TEST(ApiServerStudioUpgrade, ReportsFromTheFirstLayoutGetResults) {
+    // A database as the first layout wrote it: no results, and a document
+    // from before documents were checked.
+    CReferenceServer fixture;
+    ASSERT_TRUE(fixture.Ready()) << fixture.Error();
+    std::string path = fixture.Folder() + "/old.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* kFirstLayout =
+        "CREATE TABLE applications (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+        " app_key TEXT NOT NULL UNIQUE, signing_secret TEXT NOT NULL, created_at INTEGER NOT NULL);"
+        "CREATE TABLE accounts (id INTEGER PRIMARY KEY, user_name BLOB NOT NULL UNIQUE,"
+        " password_salt BLOB NOT NULL, password_hash BLOB NOT NULL,"
+        " password_iterations INTEGER NOT NULL, created_at INTEGER NOT NULL);"
+        "CREATE TABLE reports (id INTEGER PRIMARY KEY,"
+        " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+        " application_id INTEGER NOT NULL REFERENCES applications(id),"
+        " received_at INTEGER NOT NULL, document BLOB NOT NULL);"
+        "INSERT INTO applications VALUES (1, 'old', 'K', 'S', 0);"
+        "INSERT INTO accounts VALUES (1, 'olduser', x'00', x'00', 1, 0);"
+        "INSERT INTO reports VALUES (1, 1, 1, 1700000000, '{}');"
+        "PRAGMA user_version = 1;";
+    ASSERT_EQ(sqlite3_exec(db, kFirstLayout, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO reports VALUES (2, 1, 1, 1700000001, ?1)", -1,
+                                 &insert, nullptr),
+              SQLITE_OK);
+    std::string document = DriverDocument(kDrivers[3], 0);
+    sqlite3_bind_blob(insert, 1, document.data(), static_cast<int>(document.size()),
+                      SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+
+    CProcessResult listed;
+    ASSERT_TRUE(RunProcess({CReferenceServer::BinaryPath(), "list-reports", "--db", path}, "",
+                           listed, 30000));
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("report 1 2023-11-14T22:13:20Z user=olduser app=old "
+                              "verdict=\"unreadable\" rows=\n{}\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("report 2 2023-11-14T22:13:21Z user=olduser app=old "
+                              "verdict=\"Just\" rows=CPPPPP\n"),
+              std::string::npos)
+        << listed.out;
+    // Opening again finds the new layout and changes nothing.
+    CProcessResult again;
+    ASSERT_TRUE(RunProcess({CReferenceServer::BinaryPath(), "list-reports", "--db", path}, "",
+                           again, 30000));
+    EXPECT_EQ(again.out, listed.out);
+}
+
+// Runs headless Chromium with its own throwaway profile.
+CProcessResult RunChromium(const std::string& profile, std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/chromium",
+                                     "--headless",
+                                     "--no-sandbox",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + profile};
+    argv.insert(argv.end(), args.begin(), args.end());
+    CProcessResult result;
+    RunProcess(argv, "", result, kBrowserTimeoutMs);
+    return result;
+}
+
+TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
+    constexpr int kCopies = 5;
+    int sent = SendReports(kCopies);
+    std::string url = "http://studio:" + std::string(kStudioPassword) +
+                      "@127.0.0.1:" + std::to_string(server.Port()) + "/studio/";
+    std::string profile = server.Folder() + "/chromium-profile";
+
+    CProcessResult dom = RunChromium(profile, {"--dump-dom", url});
+    ASSERT_EQ(dom.exitCode, 0) << dom.err;
+    // What a person reads: the heading, the count, each verdict with its
+    // share, the row table and the chart.
+    EXPECT_NE(dom.out.find("Duskward player reports"), std::string::npos) << dom.out;
+    EXPECT_EQ(NumberById(dom.out, "report-count"), sent);
+    for (const CDriver& driver : kDrivers) {
+        EXPECT_EQ(TableCount(dom.out, driver.verdict), kCopies) << driver.verdict;
+    }
+    EXPECT_NE(dom.out.find(">25.0%</text>"), std::string::npos) << "the chart's labels";
+    EXPECT_EQ(Occurrences(dom.out, "<rect "), std::size(kDrivers));
+    EXPECT_NE(dom.out.find("Every test passed test"), std::string::npos);
+
+    // The screenshot shows more than a blank page: ImageMagick counts its
+    // colours.
+    std::string shot = std::filesystem::current_path().string() + "/studio.png";
+    std::filesystem::remove(shot);
+    CProcessResult screenshot = RunChromium(
+        profile, {"--hide-scrollbars", "--window-size=1100,2200", "--screenshot=" + shot, url});
+    ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    CProcessResult colours;
+    ASSERT_TRUE(
+        RunProcess({"/usr/bin/convert", shot, "-format", "%k", "info:"}, "", colours, 30000));
+    EXPECT_GT(std::atoi(colours.out.c_str()), 16) << colours.out << colours.err;
+}
+
+}  // namespace
