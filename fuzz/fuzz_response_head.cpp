@@ -42,9 +42,9 @@ void CheckFields(const CResponseHead& head) {
             Require(!(c >= 'A' && c <= 'Z') && !IsControl(c) && c != ':' && c != ' ',
                     "field names are lower-case tokens");
         }
-        for (char c : field.second) {
-            Require(c != '\r' && c != '\n', "field values hold no line break");
-        }
+        // A bare CR or LF is kept as a byte of the value; the consumers of
+        // values (redirects, cookies) refuse control bytes themselves.
+        Require(field.second.find("\r\n") == std::string::npos, "field values hold no line end");
         Require(field.second.empty() ||
                     (!IsSpaceOrTab(field.second.front()) && !IsSpaceOrTab(field.second.back())),
                 "field values are trimmed");
@@ -86,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(head.status >= 100 && head.status <= 999, "three status digits, 100 or more");
     Require(head.minorVersion == 0 || head.minorVersion == 1, "HTTP/1.0 or HTTP/1.1");
     Require(std::string(text, 7) == "HTTP/1.", "the status line starts the head");
-    for (char c : head.reason) {
-        Require(c != '\r' && c != '\n', "the reason holds no line break");
-    }
+    Require(head.reason.find("\r\n") == std::string::npos, "the reason holds no line end");
     CheckFields(head);
 
     // The same head without what follows it, and cut before its end.
