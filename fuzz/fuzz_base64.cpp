@@ -1,28 +1,22 @@
 // Base64Encode on arbitrary bytes: RFC 4648 length and alphabet, padding only
-// at the end, and a decoder written here gives the bytes back.
+// at the end; a strict decoder written here and the reference server's
+// decoder (which reads the client's Authorization lines) give the bytes back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "apiserver/basic_auth.h"
 #include "fuzz_check.h"
 #include "net/http_request.h"
 
 namespace {
 
+// The value of a base64 character, or -1.
 int SextetOf(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    return c == '/' ? 63 : -1;
+    static const std::string kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t at = c == '\0' ? std::string::npos : kAlphabet.find(c);
+    return at == std::string::npos ? -1 : static_cast<int>(at);
 }
 
 // Strict: whole groups of four, "=" only as the last one or two characters.
@@ -60,5 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string decoded;
     Require(Decode(encoded, decoded), "the encoding is strict base64");
     Require(decoded == text, "decoding gives the bytes back");
+    std::string serverDecoded;
+    Require(DecodeBase64(encoded, serverDecoded) && serverDecoded == text,
+            "the server's decoder gives the bytes back");
     return 0;
 }

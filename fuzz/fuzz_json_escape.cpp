@@ -9,18 +9,35 @@
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The short escapes of RFC 8259 section 7, each letter followed by the byte
+// it stands for.
+constexpr char kShortEscapes[] = "\"\"\\\\//b\bf\fn\nr\rt\t";
+
+// \uXXXX at `text[at]` (after the "u"); false unless four hex digits name a
+// code point below 0x100, the only ones JsonEscape writes.
+bool ReadCodeUnit(const std::string& text, size_t at, std::string& out) {
+    static const std::string kHex = "0123456789abcdef";
+    if (text.size() - at < 4) {
+        return false;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    size_t value = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        char c = text[at + k];
+        c = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+        const size_t digit = kHex.find(c);
+        if (digit == std::string::npos) {
+            return false;
+        }
+        value = value * 16 + digit;
     }
-    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (value >= 0x100) {
+        return false;
+    }
+    out += static_cast<char>(value);
+    return true;
 }
 
-// The content between the quotes of a JSON string, unescaped. Escapes of
-// code points from 0x100 up never come from JsonEscape, so they fail here.
+// The content between the quotes of a JSON string, unescaped.
 bool ReadJsonString(const std::string& text, std::string& out) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -29,53 +46,22 @@ bool ReadJsonString(const std::string& text, std::string& out) {
         }
         if (c != '\\') {
             out += c;
-            continue;
-        }
-        if (++i == text.size()) {
+        } else if (++i == text.size()) {
             return false;
-        }
-        switch (text[i]) {
-            case '"':
-            case '\\':
-            case '/':
-                out += text[i];
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                if (text.size() - i < 5) {
-                    return false;
-                }
-                int value = 0;
-                for (size_t k = 1; k <= 4; ++k) {
-                    const int digit = HexValue(text[i + k]);
-                    if (digit < 0) {
-                        return false;
-                    }
-                    value = value * 16 + digit;
-                }
-                if (value > 0xFF) {
-                    return false;
-                }
-                out += static_cast<char>(value);
-                i += 4;
-                break;
-            }
-            default:
+        } else if (text[i] == 'u') {
+            if (!ReadCodeUnit(text, i + 1, out)) {
                 return false;
+            }
+            i += 4;
+        } else {
+            const char* escape = nullptr;
+            for (const char* e = kShortEscapes; *e != '\0'; e += 2) {
+                escape = *e == text[i] ? e : escape;
+            }
+            if (escape == nullptr) {
+                return false;
+            }
+            out += escape[1];
         }
     }
     return true;
