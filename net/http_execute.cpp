@@ -70,8 +70,14 @@ void CHTTPRequest::ExecuteHop(const CUrlParts& parts, const std::string& body, i
 
 void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft) {
     current = parts;
+    if (headersFromResponse) {
+        // The last exchange's response headers: the server's bytes never go
+        // back out as request lines.
+        headers.clear();
+    }
     const std::string request = ComposeRequest(HostLine(parts), parts.path, body);
     headers.clear();
+    headersFromResponse = true;
     LogError("Request: \n" + MaskRequestForLog(request) + "\n_____");
 
     chunked = false;

@@ -34,7 +34,8 @@ class CHTTPRequest {
 
     // Basic credentials for every later exchange; an empty user sends none.
     void SetCredentials(const std::string& user, const std::string& password);
-    // Request header for the next exchange, name kept byte for byte.
+    // Request header for the next exchange, name kept byte for byte. After an
+    // exchange, the first call drops the response headers.
     void SetHeader(const std::string& name, const std::string& value);
     void ClearHeaders();
 
@@ -73,7 +74,8 @@ class CHTTPRequest {
     std::string user;
     std::string password;
     // Request headers until Execute composes a request; then the response
-    // headers with lower-cased names (the last of a repeated name).
+    // headers with lower-cased names (the last of a repeated name), which
+    // the next exchange never sends back.
     std::map<std::string, std::string> headers;
     CCookieJar cookies;  // kept across exchanges, per origin
     CTimeLimits limits;  // for every connection of the exchange
@@ -94,9 +96,10 @@ class CHTTPRequest {
     bool HasHeader(const std::string& name) const;
     void Fail(EHttpFailure reason);
 
-    CUrlParts origin;         // where the caller's URL pointed
-    CUrlParts current;        // where the exchange in progress goes
-    bool sendSecrets = true;  // the credentials go to `current`
+    CUrlParts origin;                  // where the caller's URL pointed
+    CUrlParts current;                 // where the exchange in progress goes
+    bool sendSecrets = true;           // the credentials go to `current`
+    bool headersFromResponse = false;  // `headers` holds a response's, not a request's
     CBodyFraming framing;
     CBodyReader bodyReader;
     std::string decodedPiece;  // body bytes on their way to the sink; reused

@@ -10,6 +10,7 @@ namespace {
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kBlankLine[] = "\r\n\r\n";
 constexpr size_t kBlankLineLength = 4;
+constexpr int32_t kLowestStatus = 100;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -50,7 +51,9 @@ bool ParseStatusLine(const std::string& line, CResponseHead& head) {
         }
         status = status * 10 + (line[i] - '0');
     }
-    if (line.size() > kCodeEnd && line[kCodeEnd] != ' ') {
+    // Codes start at 100 (RFC 9110 section 15); a lower one would read as
+    // status 0, "no valid response", beside a body that was delivered.
+    if (status < kLowestStatus || (line.size() > kCodeEnd && line[kCodeEnd] != ' ')) {
         return false;
     }
     head.minorVersion = line[kPrefixLength] - '0';

@@ -28,11 +28,11 @@ enum class EHeadParse { kComplete, kIncomplete, kMalformed };
 // Reads the head at the start of `data`. kIncomplete while the blank line
 // that ends it has not arrived (and the block is still within
 // kMaxHeaderBlock); kMalformed for a head that breaks RFC 9112: a status line
-// other than "HTTP/1.0" or "HTTP/1.1", a space and exactly three digits; a
-// header line without a colon, with a name that is not a token (white space
-// before the colon included), or starting with white space (obsolete line
-// folding); or a block that outgrows kMaxHeaderBlock. `head` is filled only
-// for kComplete.
+// other than "HTTP/1.0" or "HTTP/1.1", a space and exactly three digits (100
+// or more); a header line without a colon, with a name that is not a token
+// (white space before the colon included), or starting with white space
+// (obsolete line folding); or a block that outgrows kMaxHeaderBlock. `head`
+// is filled only for kComplete.
 EHeadParse ParseResponseHead(const char* data, size_t size, CResponseHead& head);
 
 // How the body after a head ends.

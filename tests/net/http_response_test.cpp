@@ -588,6 +588,45 @@ TEST(HttpResponseTest, KeepsCookiesAndSendsThemBackMasked) {
               std::string::npos);
 }
 
+TEST(HttpResponseTest, AReusedRequestNeverSendsResponseHeadersBack) {
+    // Sent back, these response lines would break the next request: a second
+    // Content-Length, a control byte, and a Content-Type that suppresses the
+    // default one.
+    CScript first;
+    first.packets = {
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/x\r\nX-Echo: a\x01z\r\n\r\nok"};
+    CScript second;
+    second.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"};
+    const struct {
+        const char* name;
+        bool setHeader;  // between the two exchanges
+        std::string headerLines;
+    } kCases[] = {
+        {"nothing set in between", false, ""},
+        {"a header set in between", true, "X-Next: 1\r\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScriptedServer server({first, second});
+        CHTTPRequest request;
+        CaptureDiagnostics([&] { request.Execute(server.Url("/1"), ""); });
+        EXPECT_EQ(request.headers["x-echo"], "a\x01z") << "readable after the exchange";
+        if (c.setHeader) {
+            request.SetHeader("X-Next", "1");
+        }
+        CaptureDiagnostics([&] { request.Execute(server.Url("/2"), "d=1"); });
+        EXPECT_EQ(request.status, 200);
+        request.client.Close();
+        server.Wait();
+        ASSERT_EQ(server.Requests().size(), 2u);
+        EXPECT_EQ(server.Requests()[1],
+                  "POST /2 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+                      "\r\nUser-Agent: Gloam\r\n" + c.headerLines +
+                      "Content-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: 3\r\n\r\nd=1");
+    }
+}
+
 TEST(HttpResponseTest, BodyGoesToTheCallersSinkOrAccumulatesInBodyStream) {
     CScript script;
     script.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc"};

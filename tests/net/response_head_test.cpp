@@ -94,6 +94,8 @@ TEST(ResponseHeadTest, RefusesMalformedHeads) {
         {"two digits", "HTTP/1.1 20 OK\r\n\r\n"},
         {"four digits", "HTTP/1.1 2000 OK\r\n\r\n"},
         {"a letter", "HTTP/1.1 2O0 OK\r\n\r\n"},
+        {"a code below 100", "HTTP/1.1 099 OK\r\n\r\n"},
+        {"code 000", "HTTP/1.1 000 OK\r\n\r\n"},
         {"two spaces before the status", "HTTP/1.1  200 OK\r\n\r\n"},
         {"a tab before the reason", "HTTP/1.1 200\tOK\r\n\r\n"},
         {"white space before the colon", "HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\n"},
