@@ -33,16 +33,8 @@ void SocketsCleanup() {
 
 bool ResolveStreamAddresses(const std::string& host, const std::string& port,
                             std::vector<SocketAddress>& out) {
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) {
-        return false;
-    }
-    AppendResolvedAddresses(list, out);
-    freeaddrinfo(list);
-    return true;
+    return ResolveStreamAddressesWith<addrinfo>(getaddrinfo, freeaddrinfo, SOCK_STREAM, host, port,
+                                                out);
 }
 
 SocketHandle OpenSocket(int family, int socketType, int protocol) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,6 @@
 #include "tests/glload/wgl_test_context.h"
 
 namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
 
 std::vector<std::string> ListNames(int count, char** list) {
     std::vector<std::string> names;
@@ -78,7 +68,7 @@ TEST_F(WGLLoaderTest, FlagsAndListsAreThoseTheContextReports) {
     FreeExtensionList(count, list);
     ExpectExtensionFlags(kGLExtensionSets, kGLExtensionSetCount, glExtensions);
 
-    const std::vector<std::string> wglExtensions = Words(context.PlatformExtensions());
+    const std::vector<std::string> wglExtensions = context.PlatformExtensionNames();
     ASSERT_TRUE(Contains(wglExtensions, "WGL_ARB_extensions_string"));
     ASSERT_NE(nullptr, pfn_wglGetExtensionsStringARB);
     count = 0;

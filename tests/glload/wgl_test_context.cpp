@@ -96,6 +96,15 @@ std::string CWGLTestContext::PlatformExtensions() const {
     return text != nullptr ? text : "";
 }
 
+std::vector<std::string> CWGLTestContext::PlatformExtensionNames() const {
+    std::vector<std::string> names;
+    std::istringstream words(PlatformExtensions());
+    for (std::string name; words >> name;) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 std::string CWGLTestContext::GLString(unsigned int name) {
     const GLubyte* text = glGetString(name);
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";

@@ -23,6 +23,8 @@ class CWGLTestContext {
     // wglGetExtensionsStringARB of the current device context ("" when the
     // driver lacks it), and glGetString for `name`.
     std::string PlatformExtensions() const;
+    // The names in that string, in its order.
+    std::vector<std::string> PlatformExtensionNames() const;
     static std::string GLString(unsigned int name);
     // The GL extension names: glGetStringi's list where the context has it,
     // else the words of the GL_EXTENSIONS string.

@@ -2,7 +2,6 @@
 // against what the same context reports when asked directly.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,6 @@ std::string Joined(const std::vector<std::string>& names, const std::string& sep
         joined += (i > 0 ? separator : "") + names[i];
     }
     return joined;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
 }
 
 TEST(WGLGLInfoTest, StringsListsAndLogAreThoseOfTheContext) {
@@ -50,14 +40,15 @@ TEST(WGLGLInfoTest, StringsListsAndLogAreThoseOfTheContext) {
 
     // The report keeps WGL's string as the driver gave it.
     const std::string wgl = context.PlatformExtensions();
-    ASSERT_FALSE(wgl.empty());
+    const std::vector<std::string> wglNames = context.PlatformExtensionNames();
+    ASSERT_FALSE(wglNames.empty());
     EXPECT_EQ(wgl, info.platformExtensionsForReport);
-    EXPECT_EQ(static_cast<int32_t>(Words(wgl).size()), info.platformExtensionCount);
-    EXPECT_EQ(Joined(Words(wgl), "\n\t\t"), info.platformExtensionsForLog);
+    EXPECT_EQ(static_cast<int32_t>(wglNames.size()), info.platformExtensionCount);
+    EXPECT_EQ(Joined(wglNames, "\n\t\t"), info.platformExtensionsForLog);
 
     const std::string log = FormatGLInfoLog(info);
     EXPECT_NE(std::string::npos,
-              log.find("\tWGL Extensions(" + std::to_string(Words(wgl).size()) + "): \n\t\t"))
+              log.find("\tWGL Extensions(" + std::to_string(wglNames.size()) + "): \n\t\t"))
         << log;
     ResetGLLoaderState();
 }
