@@ -109,10 +109,14 @@ std::string CHFApi::BuildSignedQuery(const std::string& method, const std::strin
                                      bool isGet) {
     // One clock reading serves both texts, so they always agree. The offset
     // comes from the server; an absurd one saturates rather than overflows.
-    int64_t serverTime = 0;
-    if (__builtin_add_overflow(Now(), clockOffset, &serverTime)) {
-        serverTime = clockOffset < 0 ? std::numeric_limits<int64_t>::min()
-                                     : std::numeric_limits<int64_t>::max();
+    const int64_t now = Now();
+    int64_t serverTime;
+    if (clockOffset > 0 && now > std::numeric_limits<int64_t>::max() - clockOffset) {
+        serverTime = std::numeric_limits<int64_t>::max();
+    } else if (clockOffset < 0 && now < std::numeric_limits<int64_t>::min() - clockOffset) {
+        serverTime = std::numeric_limits<int64_t>::min();
+    } else {
+        serverTime = now + clockOffset;
     }
     const std::string timestamp = std::to_string(serverTime);
     const std::string signedText =

@@ -36,9 +36,15 @@ const wxBitmap& VerdictBitmap(EVerdictIcon icon) {
     return iconFail;
 }
 
-// Outgoing text (credentials, statistics) is UTF-8 on this platform.
+// Outgoing text (credentials, statistics) is in the platform's multibyte
+// encoding: the active ANSI code page on Windows, UTF-8 on Linux.
 std::string ToOutgoing(const wxString& text) {
+#ifdef __WXMSW__
+    const wxScopedCharBuffer bytes = text.mb_str(wxCSConv(wxFONTENCODING_SYSTEM));
+    return std::string(bytes.data(), bytes.length());
+#else
     return std::string(text.utf8_str());
+#endif
 }
 
 CRequirements ToRequirements(const CRequirementMap& names) {

@@ -4,6 +4,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
@@ -41,8 +42,14 @@ std::string DefaultApiUrl() {
 }
 
 wxString SettingsFilePath() {
+#ifdef __WXMSW__
+    // The user's application-data folder (%APPDATA%), where Windows
+    // programs keep their settings.
+    wxFileName path(wxStandardPaths::Get().GetUserConfigDir(), "gloamtest.ini");
+#else
     wxFileName path(wxGetHomeDir(), "gloamtest.conf");
     path.AppendDir(".config");
+#endif
     path.AppendDir("gloamtest");
     return path.GetFullPath();
 }

@@ -2,6 +2,15 @@
 // loader's slots use. Include this rather than GL/gl.h and GL/glext.h.
 #pragma once
 
+// NOTE: MinGW's GL/gl.h includes windows.h unless these two are defined;
+// the loader needs nothing else from it.
+#if defined(_WIN32) && !defined(APIENTRY)
+#define APIENTRY __stdcall
+#endif
+#if defined(_WIN32) && !defined(WINGDIAPI)
+#define WINGDIAPI __declspec(dllimport)
+#endif
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 

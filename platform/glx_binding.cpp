@@ -12,7 +12,7 @@ GLBindingProc GetProcAddressGLX(const char* name) {
     return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
 }
 
-const char* QueryExtensionsStringGLX(GLBindingDevice device) {
+const char* GLBINDING_API QueryExtensionsStringGLX(GLBindingDevice device) {
     Display* display = static_cast<Display*>(device);
     GLXContext context = glXGetCurrentContext();
     if (display == nullptr || context == nullptr) {
@@ -36,14 +36,8 @@ GLBindingDevice GetCurrentDeviceGLX() {
 const CGLDriver kDriverGLX = {glGetString,          glGetIntegerv,       GetProcAddressGLX,
                               GetExtensionsProcGLX, GetCurrentDeviceGLX, "GLX"};
 
-const CGLDriver* installedDriver = nullptr;
-
 }  // namespace
 
-const CGLDriver& GetGLDriver() {
-    return installedDriver != nullptr ? *installedDriver : kDriverGLX;
-}
-
-void InstallGLDriver(const CGLDriver* driver) {
-    installedDriver = driver;
+const CGLDriver& GetSystemGLDriver() {
+    return kDriverGLX;
 }

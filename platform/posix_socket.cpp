@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/resolved_addresses.h"
 #include "platform/socket.h"
 
 namespace platform {
@@ -57,29 +58,8 @@ void SocketsCleanup() {}
 
 bool ResolveStreamAddresses(const std::string& host, const std::string& port,
                             std::vector<SocketAddress>& out) {
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) {
-        return false;
-    }
-    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-        SocketAddress copy;
-        copy.flags = entry->ai_flags;
-        copy.family = entry->ai_family;
-        copy.socketType = entry->ai_socktype;
-        copy.protocol = entry->ai_protocol;
-        if (entry->ai_canonname != nullptr) {
-            copy.hasCanonicalName = true;
-            copy.canonicalName = entry->ai_canonname;
-        }
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(entry->ai_addr);
-        copy.address.assign(bytes, bytes + entry->ai_addrlen);
-        out.push_back(std::move(copy));
-    }
-    freeaddrinfo(list);
-    return true;
+    return ResolveStreamAddressesWith<addrinfo>(getaddrinfo, freeaddrinfo, SOCK_STREAM, host, port,
+                                                out);
 }
 
 SocketHandle OpenSocket(int family, int socketType, int protocol) {

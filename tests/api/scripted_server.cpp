@@ -1,11 +1,5 @@
 #include "tests/api/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 
@@ -15,11 +9,6 @@ constexpr int kPollMs = 50;
 // Bounds a stuck client; every test exchange is far quicker.
 constexpr int kIoTimeoutMs = 10000;
 constexpr size_t kChunk = 16384;
-
-bool WaitReadable(int fd, int timeoutMs) {
-    pollfd waiter = {fd, POLLIN, 0};
-    return poll(&waiter, 1, timeoutMs) > 0;
-}
 
 }  // namespace
 
@@ -56,17 +45,12 @@ std::string HttpResponse(int status, const std::string& body) {
 }
 
 CScriptedServer::CScriptedServer(Script script) : script(std::move(script)) {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener, 8) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    uint16_t boundPort = 0;
+    listener = platform::ListenLoopback(0, boundPort);
+    if (listener == platform::kInvalidSocket) {
         return;
     }
-    port = ntohs(address.sin_port);
+    port = boundPort;
     thread = std::thread([this] { Serve(); });
 }
 
@@ -75,9 +59,7 @@ CScriptedServer::~CScriptedServer() {
     if (thread.joinable()) {
         thread.join();
     }
-    if (listener >= 0) {
-        close(listener);
-    }
+    platform::CloseSocket(listener);
 }
 
 std::string CScriptedServer::BaseUrl() const {
@@ -102,28 +84,28 @@ bool CScriptedServer::WaitForClosed(int count, int timeoutMs) const {
 
 void CScriptedServer::Serve() {
     while (!stopping) {
-        if (!WaitReadable(listener, kPollMs)) {
+        if (!platform::WaitReadable(listener, kPollMs)) {
             continue;
         }
-        int connection = accept(listener, nullptr, nullptr);
-        if (connection >= 0) {
+        platform::SocketHandle connection = platform::AcceptConnection(listener);
+        if (connection != platform::kInvalidSocket) {
             Handle(connection);
-            close(connection);
+            platform::CloseSocket(connection);
         }
     }
 }
 
-void CScriptedServer::Handle(int connection) {
+void CScriptedServer::Handle(platform::SocketHandle connection) {
     std::string text;
     char buffer[kChunk];
     size_t headerEnd = std::string::npos;
     size_t bodyLength = 0;
     // Read the header block, then as many body bytes as it announces.
     while (headerEnd == std::string::npos || text.size() < headerEnd + 4 + bodyLength) {
-        if (stopping || !WaitReadable(connection, kIoTimeoutMs)) {
+        if (stopping || !platform::WaitReadable(connection, kIoTimeoutMs)) {
             return;
         }
-        ssize_t n = recv(connection, buffer, sizeof(buffer), 0);
+        int n = platform::ReceiveBytes(connection, buffer, sizeof(buffer), platform::kNoTimeLimit);
         if (n <= 0) {
             return;
         }
@@ -151,11 +133,8 @@ void CScriptedServer::Handle(int connection) {
     std::string response = script(request, index);
     size_t sent = 0;
     while (sent < response.size() && !stopping) {
-        pollfd writer = {connection, POLLOUT, 0};
-        if (poll(&writer, 1, kPollMs) <= 0) {
-            continue;
-        }
-        ssize_t n = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        int n = platform::SendBytes(connection, response.data() + sent,
+                                    static_cast<int>(response.size() - sent), kIoTimeoutMs);
         if (n <= 0) {
             break;
         }
@@ -163,10 +142,10 @@ void CScriptedServer::Handle(int connection) {
     }
     // The client ends the exchange by closing; note when it does.
     while (!stopping) {
-        if (!WaitReadable(connection, kPollMs)) {
+        if (!platform::WaitReadable(connection, kPollMs)) {
             continue;
         }
-        ssize_t n = recv(connection, buffer, sizeof(buffer), 0);
+        int n = platform::ReceiveBytes(connection, buffer, sizeof(buffer), platform::kNoTimeLimit);
         if (n <= 0) {
             ++closedByClient;
             return;

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/socket.h"
+
 struct CRecordedRequest {
     std::string requestLine;  // "POST /api/login HTTP/1.1"
     std::string headerBlock;  // the lines after the request line, without the blank line
@@ -49,10 +51,10 @@ class CScriptedServer {
 
   private:
     void Serve();
-    void Handle(int connection);
+    void Handle(platform::SocketHandle connection);
 
     Script script;
-    int listener = -1;
+    platform::SocketHandle listener = platform::kInvalidSocket;
     int port = 0;
     std::atomic<bool> stopping{false};
     std::atomic<int> closedByClient{0};

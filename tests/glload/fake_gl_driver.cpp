@@ -14,7 +14,7 @@ const unsigned char* Bytes(const std::optional<std::string>& text) {
     return text ? reinterpret_cast<const unsigned char*>(text->c_str()) : nullptr;
 }
 
-const unsigned char* FakeGetString(unsigned int name) {
+const unsigned char* GLBINDING_API FakeGetString(unsigned int name) {
     switch (name) {
         case GL_VERSION:
             return Bytes(current->version);
@@ -29,7 +29,7 @@ const unsigned char* FakeGetString(unsigned int name) {
     }
 }
 
-void FakeGetIntegerv(unsigned int name, int* data) {
+void GLBINDING_API FakeGetIntegerv(unsigned int name, int* data) {
     if (name == GL_NUM_EXTENSIONS) {
         *data = current->numExtensions ? *current->numExtensions
                                        : static_cast<int>(current->indexedExtensions.size());
@@ -44,7 +44,7 @@ const GLubyte* APIENTRY FakeGetStringi(GLenum name, GLuint index) {
     return reinterpret_cast<const GLubyte*>(current->indexedExtensions[index].c_str());
 }
 
-const char* FakeExtensionsString(GLBindingDevice device) {
+const char* GLBINDING_API FakeExtensionsString(GLBindingDevice device) {
     if (device != CFakeGLDriver::Device() || !current->platformExtensions) {
         return nullptr;
     }

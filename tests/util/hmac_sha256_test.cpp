@@ -60,7 +60,7 @@ TEST(HmacSha256, KeyAndMessageBoundaries) {
     for (const auto& c : cases) {
         const std::string key = RandomBytes(rng, c.keyLength);
         const std::string message = RandomBytes(rng, c.messageLength);
-        EXPECT_EQ(HmacSha256(message, key), OpenSslHmacSha256Hex(message, key))
+        EXPECT_EQ(HmacSha256(message, key), OracleHmacSha256Hex(message, key))
             << "key " << c.keyLength << ", message " << c.messageLength;
     }
 }
@@ -72,7 +72,7 @@ TEST(HmacSha256, RandomKeysAndMessagesMatchOpenSsl) {
     for (int round = 0; round < 300; ++round) {
         const std::string key = RandomBytes(rng, keyLength(rng));
         const std::string message = RandomBytes(rng, messageLength(rng));
-        ASSERT_EQ(HmacSha256(message, key), OpenSslHmacSha256Hex(message, key))
+        ASSERT_EQ(HmacSha256(message, key), OracleHmacSha256Hex(message, key))
             << "key " << key.size() << ", message " << message.size();
     }
 }

@@ -34,7 +34,7 @@ TEST(Sha256, FipsExamples) {
 TEST(Sha256, PaddingBoundaries) {
     for (size_t n : {0, 1, 54, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129}) {
         const std::string message(n, 'x');
-        EXPECT_EQ(Sha256Hex(message), OpenSslSha256Hex(message)) << n << " bytes";
+        EXPECT_EQ(Sha256Hex(message), OracleSha256Hex(message)) << n << " bytes";
     }
 }
 
@@ -67,7 +67,7 @@ TEST(Sha256, RandomMessagesInPiecesMatchOpenSsl) {
             done += n;
         }
         sha.Final();
-        ASSERT_EQ(sha.HexDigest(), OpenSslSha256Hex(message)) << message.size() << " bytes";
+        ASSERT_EQ(sha.HexDigest(), OracleSha256Hex(message)) << message.size() << " bytes";
     }
 }
 

@@ -1,0 +1,71 @@
+// CHFApi of the Windows build against the Linux build's reference servers,
+// which CTest starts before these tests (tests/api/reference-fixture) and
+// describes in a file: one server on the real clock, one 1000 s ahead.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "api/hf_api.h"
+
+namespace {
+
+std::map<std::string, std::string> ReadFixture() {
+    std::map<std::string, std::string> values;
+    std::ifstream in(GLOAMTEST_REFERENCE_FIXTURE_FILE);
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return values;
+}
+
+class WineReferenceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(fixture["URL"].empty()) << "no servers in " GLOAMTEST_REFERENCE_FIXTURE_FILE;
+        api.SetAppKey(fixture["KEY"], fixture["SECRET"]);
+    }
+
+    std::map<std::string, std::string> fixture = ReadFixture();
+    CHFApi api;
+};
+
+TEST_F(WineReferenceTest, LoginAcceptedAndRefused) {
+    api.SetBaseUrl(fixture["URL"]);
+    int32_t status = 0;
+    api.SetCredentials(fixture["USER"], fixture["PASSWORD"]);
+    EXPECT_EQ("Logged in.", api.Call("login", "{}", status, "POST"));
+    EXPECT_EQ(200, status);
+
+    api.SetCredentials(fixture["USER"], "not the password");
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(401, status);
+}
+
+// The clock check learns the server's offset, and signed calls then carry
+// timestamps the server accepts.
+TEST_F(WineReferenceTest, AServerAheadIsMetThroughTheClockCheck) {
+    api.SetBaseUrl(fixture["URL_AHEAD"]);
+    EXPECT_NEAR(1000, api.ClockOffset(), 2);
+    int32_t status = 0;
+    api.SetCredentials(fixture["USER"], fixture["PASSWORD"]);
+    EXPECT_EQ("Logged in.", api.Call("login", "{}", status, "POST"));
+    EXPECT_EQ(200, status);
+}
+
+TEST_F(WineReferenceTest, StatisticsAreAccepted) {
+    api.SetBaseUrl(fixture["URL"]);
+    api.SetCredentials(fixture["USER"], fixture["PASSWORD"]);
+    const std::string document =
+        R"({"glVersion":"4.5","glRenderer":"llvmpipe","glVendor":"Mesa","glPlatform":"WGL",)"
+        R"("glExtensions":"GL_A GL_B","glPlatformExtensions":"WGL_A","hostName":"wine"})";
+    int32_t status = 0;
+    api.Call("glStats", document, status, "POST");
+    EXPECT_EQ(200, status);
+}
+
+}  // namespace
