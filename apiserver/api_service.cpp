@@ -1,5 +1,7 @@
 #include "apiserver/api_service.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <map>
 
@@ -17,6 +19,10 @@ const char kRefused[] = "request refused";
 // either way.
 const char kUnknownKeySecret[] = "no application has this secret";
 const char kPlayersRealm[] = "players";
+// A throttled sign-in is answered after its wait or this, whichever is
+// shorter: long enough to slow a guesser that waits for each answer, short
+// enough that the held connections stay few.
+constexpr std::chrono::milliseconds kMaxThrottledHold{1000};
 
 }  // namespace
 
@@ -53,9 +59,13 @@ EPasswordCheck CApiService::SignIn(const std::string& authorization,
 
 CHttpAnswer RefusedSignIn(EPasswordCheck check, int64_t retryAfterSeconds) {
     switch (check) {
-        case EPasswordCheck::kThrottled:
-            return RetryLaterAnswer(429, "too many failed sign-ins; try again later",
-                                    retryAfterSeconds);
+        case EPasswordCheck::kThrottled: {
+            CHttpAnswer answer = RetryLaterAnswer(429, "too many failed sign-ins; try again later",
+                                                  retryAfterSeconds);
+            answer.holdFor =
+                std::min(std::chrono::milliseconds(retryAfterSeconds * 1000), kMaxThrottledHold);
+            return answer;
+        }
         case EPasswordCheck::kBusy:
             return RetryLaterAnswer(503, "too many sign-ins at once; try again later",
                                     retryAfterSeconds);

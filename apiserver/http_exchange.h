@@ -2,6 +2,7 @@
 // free of the HTTP library so that the handlers can be tested alone.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,6 +21,9 @@ struct CHttpAnswer {
     std::string contentType = "text/plain";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // besides the usual ones
+    // Sent this long after it is ready: a refused guesser that waits for its
+    // answer guesses more slowly, and the wait holds no thread.
+    std::chrono::milliseconds holdFor{0};
 };
 
 // The target's path, without the query.

@@ -138,9 +138,8 @@ class CSession : public std::enable_shared_from_this<CSession> {
         auto self = shared_from_this();
         bool queued = server.pool.TrySubmit([self] {
             CHttpAnswer answer = self->server.handler(self->request);
-            asio::post(self->stream.get_executor(), [self, answer = std::move(answer)] {
-                self->Write(answer, self->keepAlive);
-            });
+            asio::post(self->stream.get_executor(),
+                       [self, answer = std::move(answer)] { self->Deliver(answer); });
         });
         if (!queued) {
             Write(RetryLaterAnswer(503, "server busy", kBusyRetryAfterSeconds), false);
@@ -160,6 +159,18 @@ class CSession : public std::enable_shared_from_this<CSession> {
             Close();
         }
         return static_cast<bool>(ec);
+    }
+
+    // Writes a handler's answer, after its hold time.
+    void Deliver(const CHttpAnswer& answer) {
+        if (answer.holdFor.count() <= 0) {
+            Write(answer, keepAlive);
+            return;
+        }
+        auto timer = std::make_shared<asio::steady_timer>(stream.get_executor(), answer.holdFor);
+        timer->async_wait([self = shared_from_this(), timer, answer](beast::error_code) {
+            self->Write(answer, self->keepAlive);
+        });
     }
 
     // Answers a request whose body was not read, then closes.

@@ -335,11 +335,14 @@ TEST_F(ApiServerAbuse, GuessingIsThrottledWhileTheSignedInUserGoesOn) {
     // loosely.
     int failures = 0;
     CRawResponse answer;
+    Clock::duration lastTook{};
     for (int guess = 0; guess < 12; ++guess) {
+        Clock::time_point sent = Clock::now();
         answer = RawExchange(server.Port(),
                              RawRequest("POST", "/api/login", form,
                                         BasicAuth(server.User(), "guess" + std::to_string(guess))),
                              "127.0.0.2");
+        lastTook = Clock::now() - sent;
         if (answer.status != 401) {
             break;
         }
@@ -350,6 +353,10 @@ TEST_F(ApiServerAbuse, GuessingIsThrottledWhileTheSignedInUserGoesOn) {
     int retryAfter = std::atoi(HeaderValue(answer, "Retry-After").c_str());
     EXPECT_GE(retryAfter, 1);
     EXPECT_LE(retryAfter, 300);
+    // The refusal is held back a second (the shortest wait), so a guesser
+    // that waits for each answer cannot hammer. Only a lower bound: a slow
+    // machine makes it longer, never shorter.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(lastTook).count(), 1000);
     // The signed-in user's calls need no password check, so the throttle
     // does not touch them: a report and another sign-in go through.
     CSignedCall report = Signed("glStats", ReportDocument("during guessing"));
