@@ -80,7 +80,14 @@ void CGloamTestDialog::ShowLogControl(bool show) {
     moreDetailPage->Layout();
 }
 
-void CGloamTestDialog::OnClose(wxCloseEvent& /*event*/) {
+void CGloamTestDialog::OnClose(wxCloseEvent& event) {
+    if (running && event.CanVeto()) {
+        // The run's handler is still on the stack (waiting for the web API
+        // while the window repaints): the window goes when the run ends.
+        closeRequested = true;
+        event.Veto();
+        return;
+    }
     // Deferred: the window goes once the pending events are handled, and
     // with it the last top-level window, which ends the application.
     Destroy();
@@ -199,6 +206,9 @@ bool CGloamTestDialog::LogIn() {
         RunModalWait([&] { api->Call("login", "{}", status, "POST"); });
         if (status == kStatusOk) {
             return true;
+        }
+        if (closeRequested) {
+            return false;  // the window was closed meanwhile: ask no more
         }
         lastFailure = DescribeLoginFailure(status, api->LastFailure(), api->BaseUrl());
     }

@@ -61,4 +61,7 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     void WriteLog(const wxString& text);
 
     CHFApi* api;
+    // A run is under way: a close request waits for its end.
+    bool running = false;
+    bool closeRequested = false;
 };

@@ -16,7 +16,8 @@ constexpr auto kRepaintInterval = std::chrono::milliseconds(20);
 }  // namespace
 
 void RunModalWait(const std::function<void()>& work) {
-    wxWindowDisabler disabler;
+    // No wxWindowDisabler: a disabled window drops the window manager's close
+    // request, which the dialog keeps for the end of the run instead.
     wxBusyCursor busy;
     std::mutex mutex;
     std::condition_variable finished;

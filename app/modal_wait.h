@@ -1,6 +1,6 @@
 // A wait on the GUI thread that does not freeze the window: the work runs on
 // a worker thread while this thread keeps handling paint and size events;
-// user input is disabled and the busy cursor shows until the work is done.
+// user input waits until the work is done, and the busy cursor shows.
 #pragma once
 
 #include <functional>

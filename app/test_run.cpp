@@ -10,20 +10,35 @@
 
 namespace {
 
-// Keeps a second press of the button from starting a second run.
-class CDisabledWhileRunning {
+// For the length of a run: the button is off, so a second press cannot start
+// a second run, and a close request waits; at the end the button comes back,
+// or the window goes if it was asked to meanwhile.
+class CRunGuard {
   public:
-    explicit CDisabledWhileRunning(wxWindow* window) : window(window) { window->Disable(); }
-    ~CDisabledWhileRunning() { window->Enable(); }
+    CRunGuard(wxWindow* dialog, wxWindow* button, bool& running, bool& closeRequested)
+        : dialog(dialog), button(button), running(running), closeRequested(closeRequested) {
+        running = true;
+        button->Disable();
+    }
+    ~CRunGuard() {
+        running = false;
+        button->Enable();
+        if (closeRequested) {
+            dialog->Close(true);
+        }
+    }
 
   private:
-    wxWindow* window;
+    wxWindow* dialog;
+    wxWindow* button;
+    bool& running;
+    bool& closeRequested;
 };
 
 }  // namespace
 
 void CGloamTestDialog::OnTest(wxCommandEvent& /*event*/) {
-    const CDisabledWhileRunning running(testButton);
+    const CRunGuard guard(this, testButton, running, closeRequested);
     if (!LogIn()) {
         return;
     }

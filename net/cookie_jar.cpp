@@ -1,19 +1,8 @@
 #include "net/cookie_jar.h"
 
-#include <cstring>
-#include <vector>
-
 #include "util/string_util.h"
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool HasControlBytes(const std::string& text) {
     for (char c : text) {
@@ -60,9 +49,11 @@ bool Expired(const std::string& attributes, int64_t now) {
         }
         const std::string attribute = attributes.substr(start, end - start);
         const size_t equals = attribute.find('=');
-        const std::string name = CStringUtil::ToLower(Trim(attribute.substr(0, equals)));
-        const std::string value =
-            equals == std::string::npos ? std::string() : Trim(attribute.substr(equals + 1));
+        const std::string name =
+            CStringUtil::ToLower(CStringUtil::TrimSpaces(attribute.substr(0, equals)));
+        const std::string value = equals == std::string::npos
+                                      ? std::string()
+                                      : CStringUtil::TrimSpaces(attribute.substr(equals + 1));
         if (name == "max-age") {
             haveMaxAge = ParseMaxAge(value, maxAge) || haveMaxAge;
         } else if (name == "expires") {
@@ -195,8 +186,8 @@ bool CCookieJar::Store(const std::string& origin, const std::string& setCookie, 
     if (equals == std::string::npos) {
         return false;
     }
-    const std::string name = Trim(pair.substr(0, equals));
-    const std::string value = Trim(pair.substr(equals + 1));
+    const std::string name = CStringUtil::TrimSpaces(pair.substr(0, equals));
+    const std::string value = CStringUtil::TrimSpaces(pair.substr(equals + 1));
     if (name.empty() || HasControlBytes(name) || HasControlBytes(value)) {
         return false;
     }

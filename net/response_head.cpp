@@ -24,14 +24,6 @@ bool IsTokenByte(char c) {
     return c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
-std::string TrimSpaces(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // "HTTP/1.1 200 OK": the version, a space, three digits, then the end of
 // the line or a space and a reason phrase (possibly empty).
 bool ParseStatusLine(const std::string& line, CResponseHead& head) {
@@ -73,7 +65,7 @@ bool ParseFieldLine(const std::string& line, CResponseHead& head) {
         return false;
     }
     head.fields.emplace_back(CStringUtil::ToLower(line.substr(0, colon)),
-                             TrimSpaces(line.substr(colon + 1)));
+                             CStringUtil::TrimSpaces(line.substr(colon + 1)));
     return true;
 }
 
@@ -98,7 +90,8 @@ std::vector<std::string> ListElements(const CResponseHead& head, const std::stri
             if (comma == std::string::npos) {
                 comma = field.second.size();
             }
-            std::string element = TrimSpaces(field.second.substr(start, comma - start));
+            std::string element =
+                CStringUtil::TrimSpaces(field.second.substr(start, comma - start));
             if (!element.empty()) {
                 elements.push_back(std::move(element));
             }

@@ -13,6 +13,14 @@ void CStringUtil::ReplaceAll(std::string& text, const std::string& from, const s
     }
 }
 
+std::string CStringUtil::TrimSpaces(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string CStringUtil::ToLower(const std::string& text) {
     std::string lowered(text);
     for (char& c : lowered) {

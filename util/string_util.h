@@ -20,6 +20,10 @@ class CStringUtil {
     // ASCII lower-casing; every other byte, 0x80 to 0xFF included, is kept.
     static std::string ToLower(const std::string& text);
 
+    // The text without the spaces and tabs around it (HTTP's optional white
+    // space).
+    static std::string TrimSpaces(const std::string& text);
+
     // Appends the pieces of `text` between runs of `separator` (not empty) to
     // `out`. Runs at the start and the end add no empty piece. On return
     // `text` holds the last piece.

@@ -256,6 +256,27 @@ TEST_F(EndToEnd, SilentServerEndsTheSignInInTimeAndCancelStillWorks) {
     platform::CloseSocket(silent);
 }
 
+// Closing the window while a sign-in waits for a silent server: the wait ends
+// at its time limit, nothing more is asked, and the program ends.
+TEST_F(EndToEnd, ClosingWhileASignInWaitsEndsTheProgram) {
+    uint16_t port = 0;
+    const platform::SocketHandle silent = platform::ListenLoopback(0, port);
+    ASSERT_NE(platform::kInvalidSocket, silent);
+    CProgramSettings settings = Settings();
+    settings.apiUrl = "http://127.0.0.1:" + std::to_string(port) + "/api/";
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId login = session.WaitForLogin();
+    ASSERT_NE(0u, login) << "no login dialog after Test!";
+    ASSERT_TRUE(session.SignIn(login, server.User(), server.Password())) << session.Error();
+    ASSERT_TRUE(session.Close(session.MainWindow())) << session.Error();
+    int exitCode = -1;
+    ASSERT_TRUE(session.WaitForExit(exitCode, kDefaultIdleLimitMs + kExitTimeoutMs))
+        << session.Error();
+    EXPECT_EQ(0, exitCode);
+    platform::CloseSocket(silent);
+}
+
 namespace {
 
 struct CRunCase {

@@ -108,4 +108,17 @@ TEST(SplitHelpers, Positions) {
     EXPECT_EQ(CStringUtil::FindLastNonSeparator("\r\n", "\r\n", 0), none);
 }
 
+TEST(TrimSpaces, OnlySpacesAndTabsAroundGo) {
+    const struct {
+        const char* in;
+        const char* out;
+    } kCases[] = {
+        {"", ""},       {" \t ", ""},           {"a", "a"},           {" a b\t", "a b"},
+        {"\ta\t", "a"}, {"\r a \n", "\r a \n"}, {"  x  y  ", "x  y"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(CStringUtil::TrimSpaces(c.in), c.out) << '"' << c.in << '"';
+    }
+}
+
 }  // namespace
