@@ -93,11 +93,11 @@ CFakeGLDriver::~CFakeGLDriver() {
 }
 
 // Different bodies, so that no linker folds them into one address.
-void CFakeGLDriver::EntryPointA() {
+void GLBINDING_API CFakeGLDriver::EntryPointA() {
     static volatile int calls = 0;
     calls = calls + 1;
 }
-void CFakeGLDriver::EntryPointB() {
+void GLBINDING_API CFakeGLDriver::EntryPointB() {
     static volatile int calls = 0;
     calls = calls + 2;
 }

@@ -49,8 +49,8 @@ class CFakeGLDriver {
     CGLDriver table;
 
     // Two distinct stand-ins for driver entry points; never called.
-    static void EntryPointA();
-    static void EntryPointB();
+    static void GLBINDING_API EntryPointA();
+    static void GLBINDING_API EntryPointB();
     // The device the fake reports as current.
     static GLBindingDevice Device();
 };
