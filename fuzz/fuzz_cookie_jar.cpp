@@ -13,6 +13,7 @@
 
 #include "fuzz_check.h"
 #include "net/cookie_jar.h"
+#include "oracle_text.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ const char* const kOrigins[] = {"http://a:80", "http://b:80", "http://a:8080", "
 constexpr size_t kOriginCount = sizeof kOrigins / sizeof kOrigins[0];
 
 using Pair = std::pair<std::string, std::string>;
-
-std::string TrimSpaces(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The name and value a Set-Cookie value sets: before the first ";", split at
 // the first "=", trimmed.
@@ -60,10 +53,7 @@ bool ReadCookieValue(const std::string& value, std::map<std::string, std::string
 
 void CheckOrigin(const CCookieJar& jar, const std::string& origin, const std::set<Pair>& stored) {
     const std::string value = jar.HeaderValue(origin);
-    for (char c : value) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        Require(byte >= 0x20 && byte != 0x7F, "no control bytes in a Cookie value");
-    }
+    Require(!HasControlByte(value), "no control bytes in a Cookie value");
     std::map<std::string, std::string> pairs;
     Require(ReadCookieValue(value, pairs), "the Cookie value is a list of name=value pairs");
     Require(jar.Count(origin) == pairs.size(), "Count agrees with the Cookie value");

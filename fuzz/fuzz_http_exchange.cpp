@@ -24,6 +24,7 @@
 #include "fuzz_check.h"
 #include "memory_socket.h"
 #include "net/http_request.h"
+#include "oracle_text.h"
 
 namespace {
 
@@ -102,35 +103,13 @@ std::vector<CScriptedConnection> ReadScript(const std::string& script, std::stri
     return connections;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool IsControl(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
 bool IsTokenByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != '\0' && std::string("!#$%&'*+-.^_`|~").find(c) != std::string::npos);
 }
 
 std::string OriginOf(const CScriptedConnection& connection) {
-    return Lower(connection.host) + ":" + std::to_string(connection.port);
+    return AsciiLower(connection.host) + ":" + std::to_string(connection.port);
 }
 
 std::vector<std::string> Lines(const std::string& block) {
@@ -176,9 +155,7 @@ void CheckRequest(const CScriptedConnection& connection, const COptions& options
     Require(headEnd != std::string::npos, "a request is sent whole");
     const std::vector<std::string> lines = Lines(connection.written.substr(0, headEnd));
     for (const std::string& line : lines) {
-        for (char c : line) {
-            Require(!IsControl(c), "no control bytes in a request line or header line");
-        }
+        Require(!HasControlByte(line), "no control bytes in a request line or header line");
     }
     const std::string& requestLine = lines[0];
     const size_t firstSpace = requestLine.find(' ');
@@ -201,7 +178,7 @@ void CheckRequest(const CScriptedConnection& connection, const COptions& options
     for (size_t i = 1; i < lines.size(); ++i) {
         const size_t colon = lines[i].find(": ");
         Require(colon != std::string::npos && colon > 0, "a header line is \"Name: value\"");
-        const std::string name = Lower(lines[i].substr(0, colon));
+        const std::string name = AsciiLower(lines[i].substr(0, colon));
         const std::string value = lines[i].substr(colon + 2);
         for (char c : name) {
             Require(IsTokenByte(c), "a header name is a token");
@@ -284,10 +261,10 @@ void CheckBody(const CHTTPRequest& request, const CScriptedConnection& connectio
     const std::vector<std::string> lines =
         Lines(stream.bytes.substr(headStart, bodyStart - 4 - headStart));
     for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string line = Lower(lines[i]);
+        const std::string line = AsciiLower(lines[i]);
         if (line.compare(0, 15, "content-length:") == 0) {
             ++lengthLines;
-            lengthText = Trim(line.substr(15));
+            lengthText = TrimSpaces(line.substr(15));
         }
         codings = codings || line.compare(0, 18, "transfer-encoding:") == 0;
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/stats_document.h"
+#include "api/stats_document.h"
 #include "fuzz_check.h"
 
 namespace {

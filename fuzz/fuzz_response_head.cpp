@@ -8,13 +8,9 @@
 
 #include "fuzz_check.h"
 #include "net/response_head.h"
+#include "oracle_text.h"
 
 namespace {
-
-bool IsControl(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
 
 bool IsSpaceOrTab(char c) {
     return c == ' ' || c == '\t';
@@ -39,7 +35,7 @@ void CheckFields(const CResponseHead& head) {
     for (const auto& field : head.fields) {
         Require(!field.first.empty(), "field names are not empty");
         for (char c : field.first) {
-            Require(!(c >= 'A' && c <= 'Z') && !IsControl(c) && c != ':' && c != ' ',
+            Require(!(c >= 'A' && c <= 'Z') && !IsControlByte(c) && c != ':' && c != ' ',
                     "field names are lower-case tokens");
         }
         // A bare CR or LF is kept as a byte of the value; the consumers of

@@ -9,19 +9,15 @@
 
 #include "fuzz_check.h"
 #include "net/url.h"
+#include "oracle_text.h"
 
 namespace {
-
-bool IsControl(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
 
 // What a request line must never carry from a server: control bytes, a
 // space (it would end the target) or a fragment.
 bool FitsARequestLine(const std::string& text) {
     for (char c : text) {
-        if (IsControl(c) || c == ' ' || c == '#') {
+        if (IsControlByte(c) || c == ' ' || c == '#') {
             return false;
         }
     }
