@@ -46,15 +46,15 @@ TEST_F(WineReferenceTest, LoginAcceptedAndRefused) {
     EXPECT_EQ(401, status);
 }
 
-// The clock check learns the server's offset, and signed calls then carry
-// timestamps the server accepts.
+// The first refusal runs the clock check, which learns the server's offset,
+// and the repeated call carries a timestamp the server accepts.
 TEST_F(WineReferenceTest, AServerAheadIsMetThroughTheClockCheck) {
     api.SetBaseUrl(fixture["URL_AHEAD"]);
-    EXPECT_NEAR(1000, api.ClockOffset(), 2);
     int32_t status = 0;
     api.SetCredentials(fixture["USER"], fixture["PASSWORD"]);
     EXPECT_EQ("Logged in.", api.Call("login", "{}", status, "POST"));
     EXPECT_EQ(200, status);
+    EXPECT_NEAR(1000, api.ClockOffset(), 2);
 }
 
 TEST_F(WineReferenceTest, StatisticsAreAccepted) {

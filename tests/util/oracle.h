@@ -18,14 +18,12 @@
 #ifdef _WIN32
 inline std::string OracleSha256Hex(const std::string& message) {
     const std::string digest = CngSha256(message);
-    return ToHex(reinterpret_cast<const unsigned char*>(digest.data()),
-                 static_cast<unsigned int>(digest.size()));
+    return LowerHex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 
 inline std::string OracleHmacSha256Hex(const std::string& message, const std::string& key) {
     const std::string digest = CngHmacSha256(message, key);
-    return ToHex(reinterpret_cast<const unsigned char*>(digest.data()),
-                 static_cast<unsigned int>(digest.size()));
+    return LowerHex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 #else
 inline std::string OracleSha256Hex(const std::string& message) {
