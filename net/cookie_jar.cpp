@@ -4,16 +4,6 @@
 
 namespace {
 
-bool HasControlBytes(const std::string& text) {
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -188,7 +178,7 @@ bool CCookieJar::Store(const std::string& origin, const std::string& setCookie, 
     }
     const std::string name = CStringUtil::TrimSpaces(pair.substr(0, equals));
     const std::string value = CStringUtil::TrimSpaces(pair.substr(equals + 1));
-    if (name.empty() || HasControlBytes(name) || HasControlBytes(value)) {
+    if (name.empty() || CStringUtil::HasControlBytes(name) || CStringUtil::HasControlBytes(value)) {
         return false;
     }
     const std::string attributes =

@@ -29,10 +29,6 @@ bool IsAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
-}
-
 bool StartsWithSlashes(const std::string& text, size_t at) {
     return text.compare(at, 2, "//") == 0;
 }
@@ -113,11 +109,9 @@ std::string HostLine(const CUrlParts& parts) {
 
 bool ResolveLocation(const CUrlParts& current, const std::string& location, std::string& target,
                      std::string& reason) {
-    for (char c : location) {
-        if (IsControl(static_cast<unsigned char>(c))) {
-            reason = "control bytes in the location";
-            return false;
-        }
+    if (CStringUtil::HasControlBytes(location)) {
+        reason = "control bytes in the location";
+        return false;
     }
     const std::string clean = CleanLocation(location);
     const size_t schemeLength = SchemeLength(clean);

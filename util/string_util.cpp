@@ -21,6 +21,16 @@ std::string CStringUtil::TrimSpaces(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+bool CStringUtil::HasControlBytes(const std::string& text) {
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string CStringUtil::ToLower(const std::string& text) {
     std::string lowered(text);
     for (char& c : lowered) {

@@ -24,6 +24,10 @@ class CStringUtil {
     // space).
     static std::string TrimSpaces(const std::string& text);
 
+    // Whether the text holds a byte below 0x20 or 0x7F (DEL): bytes that must
+    // not reach a request line or header.
+    static bool HasControlBytes(const std::string& text);
+
     // Appends the pieces of `text` between runs of `separator` (not empty) to
     // `out`. Runs at the start and the end add no empty piece. On return
     // `text` holds the last piece.

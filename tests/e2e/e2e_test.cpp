@@ -233,19 +233,37 @@ TEST_F(EndToEnd, UnreachableServerAsksAgainAndTheProgramStillCloses) {
 
 // A server that takes connections and never says a word: its listening
 // socket is never accepted from, so connections wait in its backlog.
-TEST_F(EndToEnd, SilentServerEndsTheSignInInTimeAndCancelStillWorks) {
-    uint16_t port = 0;
-    const platform::SocketHandle silent = platform::ListenLoopback(0, port);
-    ASSERT_NE(platform::kInvalidSocket, silent);
-    CProgramSettings settings = Settings();
-    settings.apiUrl = "http://127.0.0.1:" + std::to_string(port) + "/api/";
-    // Nothing is sent before the window shows, so it shows at once.
-    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
-    ASSERT_TRUE(session.PressTest()) << session.Error();
-    WindowId first = session.WaitForLogin();
-    ASSERT_NE(0u, first) << "no login dialog after Test!";
-    ASSERT_TRUE(session.SignIn(first, server.User(), server.Password())) << session.Error();
+class SilentServer : public EndToEnd {
+  protected:
+    SilentServer() : listener(platform::ListenLoopback(0, port)) {}
+    ~SilentServer() override { platform::CloseSocket(listener); }
 
+    // Starts the program against the silent server, presses Test! and signs
+    // in; the sign-in then waits. Returns the login dialog that was used.
+    WindowId StartAndSignIn() {
+        EXPECT_NE(platform::kInvalidSocket, listener);
+        CProgramSettings settings = Settings();
+        settings.apiUrl = "http://127.0.0.1:" + std::to_string(port) + "/api/";
+        // Nothing is sent before the window shows, so it shows at once.
+        if (!session.Start(GLOAMTEST_PROGRAM_PATH, settings) || !session.PressTest()) {
+            ADD_FAILURE() << session.Error();
+            return 0;
+        }
+        const WindowId login = session.WaitForLogin();
+        if (login == 0 || !session.SignIn(login, server.User(), server.Password())) {
+            ADD_FAILURE() << "signing in: " << session.Error();
+            return 0;
+        }
+        return login;
+    }
+
+    uint16_t port = 0;
+    platform::SocketHandle listener;
+};
+
+TEST_F(SilentServer, TheSignInEndsInTimeAndCancelStillWorks) {
+    const WindowId first = StartAndSignIn();
+    ASSERT_NE(0u, first);
     // The sign-in waits for the idle limit, then the dialog comes back.
     WindowId second = session.WaitForLogin(first, kDefaultIdleLimitMs + kWindowTimeoutMs);
     ASSERT_NE(0u, second) << "the login dialog did not come back after the time limit";
@@ -253,28 +271,17 @@ TEST_F(EndToEnd, SilentServerEndsTheSignInInTimeAndCancelStillWorks) {
     ASSERT_TRUE(session.CancelLogin(second)) << session.Error();
     ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
     CloseProgram();
-    platform::CloseSocket(silent);
 }
 
-// Closing the window while a sign-in waits for a silent server: the wait ends
-// at its time limit, nothing more is asked, and the program ends.
-TEST_F(EndToEnd, ClosingWhileASignInWaitsEndsTheProgram) {
-    uint16_t port = 0;
-    const platform::SocketHandle silent = platform::ListenLoopback(0, port);
-    ASSERT_NE(platform::kInvalidSocket, silent);
-    CProgramSettings settings = Settings();
-    settings.apiUrl = "http://127.0.0.1:" + std::to_string(port) + "/api/";
-    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
-    ASSERT_TRUE(session.PressTest()) << session.Error();
-    WindowId login = session.WaitForLogin();
-    ASSERT_NE(0u, login) << "no login dialog after Test!";
-    ASSERT_TRUE(session.SignIn(login, server.User(), server.Password())) << session.Error();
+// Closing the window while the sign-in waits: the wait ends at its time
+// limit, nothing more is asked, and the program ends.
+TEST_F(SilentServer, ClosingWhileTheSignInWaitsEndsTheProgram) {
+    ASSERT_NE(0u, StartAndSignIn());
     ASSERT_TRUE(session.Close(session.MainWindow())) << session.Error();
     int exitCode = -1;
     ASSERT_TRUE(session.WaitForExit(exitCode, kDefaultIdleLimitMs + kExitTimeoutMs))
         << session.Error();
     EXPECT_EQ(0, exitCode);
-    platform::CloseSocket(silent);
 }
 
 namespace {

@@ -108,6 +108,20 @@ TEST(SplitHelpers, Positions) {
     EXPECT_EQ(CStringUtil::FindLastNonSeparator("\r\n", "\r\n", 0), none);
 }
 
+TEST(HasControlBytes, BelowSpaceAndDeleteOnly) {
+    const struct {
+        std::string text;
+        bool control;
+    } kCases[] = {
+        {"", false},  {"plain text ~", false},      {"a\tb", true}, {"a\r", true},
+        {"\n", true}, {std::string(1, '\0'), true}, {"\x7f", true}, {"\x80\xff", false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(CStringUtil::HasControlBytes(c.text), c.control)
+            << testing::PrintToString(c.text);
+    }
+}
+
 TEST(TrimSpaces, OnlySpacesAndTabsAroundGo) {
     const struct {
         const char* in;
