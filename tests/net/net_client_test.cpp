@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "net/net_client.h"
-#include "tests/net/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -51,7 +51,9 @@ TEST_F(NetClientTest, SendsAndReceivesUntilThePeerCloses) {
     EXPECT_EQ(count, 0) << "a closed peer reads as 0, not as an error";
     EXPECT_EQ(reply, "HTTP/1.1 204 No Content\r\n\r\n");
     server.Wait();
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{request});
+    const std::vector<CRecordedRequest> received = server.Requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].text, request);
 }
 
 TEST_F(NetClientTest, FirstConnectionCachesTheAddressThatAccepted) {
