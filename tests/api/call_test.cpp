@@ -9,6 +9,7 @@
 
 #include "api/hf_api.h"
 #include "tests/api/oracle.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
 
 namespace {
@@ -312,14 +313,9 @@ TEST_F(ApiCallClock, UnreachableServer) {
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
-    std::string closedUrl;
-    {
-        // A port that was free a moment ago and has no listener now.
-        CScriptedServer gone(Answers({}));
-        closedUrl = gone.Url("/api/");
-    }
+    const CClosedPort closed;
     fakeTime = kStart + 50;
-    api.SetBaseUrl(closedUrl);
+    api.SetBaseUrl(closed.Url("/api/"));
     api.CheckTime();
     EXPECT_EQ(api.ClockOffset(), 11);
     EXPECT_EQ(api.LastClockCheck(), kStart + 50);

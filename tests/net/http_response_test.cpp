@@ -8,6 +8,7 @@
 
 #include "net/http_request.h"
 #include "tests/net/capture.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
 
 namespace {
@@ -477,7 +478,8 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     ASSERT_EQ(request.status, 200);
 
-    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const CClosedPort closed;
+    const std::string url = closed.Url();
     const CCaptured log = CaptureDiagnostics([&] { request.Execute(url, "data"); });
     EXPECT_EQ(log.err, "Loading: " + url + "\nFailed: connection refused\n");
     EXPECT_EQ(request.failure, EHttpFailure::kConnectionRefused);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/net_client.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
 
 namespace {
@@ -71,7 +72,8 @@ TEST_F(NetClientTest, CachedAddressIsUsedWithoutResolving) {
     // The key names a port where nothing listens; only the cached value
     // points at the server. Resolving the key could never reach it.
     CScriptedServer server({Hold()});
-    const AddressCacheKey key("127.0.0.1", std::to_string(ClosedPort()));
+    const CClosedPort closed;
+    const AddressCacheKey key("127.0.0.1", std::to_string(closed.Port()));
     addressCache[key] = LoopbackAddress(server.Port());
 
     CNetClient client;
@@ -86,7 +88,8 @@ TEST_F(NetClientTest, CachedAddressIsUsedWithoutResolving) {
 TEST_F(NetClientTest, StaleCachedAddressIsReplacedByAFreshResolution) {
     CScriptedServer server({Hold()});
     const AddressCacheKey key("127.0.0.1", std::to_string(server.Port()));
-    addressCache[key] = LoopbackAddress(ClosedPort());
+    const CClosedPort closed;
+    addressCache[key] = LoopbackAddress(closed.Port());
 
     CNetClient client;
     ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
@@ -95,8 +98,14 @@ TEST_F(NetClientTest, StaleCachedAddressIsReplacedByAFreshResolution) {
 }
 
 TEST_F(NetClientTest, RefusedConnectionFailsAndCachesNothing) {
+    const CClosedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    // The port stays taken while the object lives, so no other socket can
+    // start listening there during the test.
+    uint16_t taken = 0;
+    EXPECT_EQ(platform::ListenLoopback(closed.Port(), taken), platform::kInvalidSocket);
     CNetClient client;
-    EXPECT_FALSE(client.Connect("127.0.0.1", ClosedPort()));
+    EXPECT_FALSE(client.Connect("127.0.0.1", closed.Port()));
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(client.failure, EHttpFailure::kConnectionRefused);
     EXPECT_TRUE(addressCache.empty());

@@ -8,6 +8,7 @@
 
 #include "net/http_request.h"
 #include "tests/net/capture.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
 
 namespace {
@@ -179,6 +180,7 @@ TEST(RedirectTest, ChainsAndLoopsEndAfterTenRedirects) {
 }
 
 TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
+    const CClosedPort closed;
     const struct {
         const char* name;
         std::string response;
@@ -203,8 +205,8 @@ TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
          "2\r\n\r\nno",
          false, 307, "no", ""},
         {"a target that refuses the connection",
-         "HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:" + std::to_string(ClosedPort()) +
-             "/\r\nContent-Length: 9\r\n\r\nstay here",
+         "HTTP/1.1 301 Moved\r\nLocation: " + closed.Url() +
+             "\r\nContent-Length: 9\r\n\r\nstay here",
          false, 301, "stay here", ""},
     };
     for (const auto& c : kCases) {

@@ -16,12 +16,6 @@ constexpr int kResetPauseMs = 100;
 
 }  // namespace
 
-uint16_t ClosedPort() {
-    uint16_t port = 0;
-    platform::CloseSocket(platform::ListenLoopback(0, port));
-    return port;
-}
-
 CScriptedServer::CScriptedServer(std::vector<CScript> scripts) : scripts(std::move(scripts)) {
     listener = platform::ListenLoopback(0, port);
     if (listener != platform::kInvalidSocket) {

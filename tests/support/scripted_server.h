@@ -22,9 +22,6 @@
 
 class CServedConnection;
 
-// A loopback port that nothing listens on (it was bound a moment ago).
-uint16_t ClosedPort();
-
 // In packets, kPortPlaceholder stands for the server's own port.
 constexpr const char* kPortPlaceholder = "${PORT}";
 
