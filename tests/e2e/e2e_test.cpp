@@ -215,7 +215,7 @@ TEST_F(EndToEnd, UnreachableServerAsksAgainAndTheProgramStillCloses) {
     CClosedPort closed;
     ASSERT_NE(0, closed.Port());
     CProgramSettings settings = Settings();
-    settings.apiUrl = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/api/";
+    settings.apiUrl = closed.Url("/api/");
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
     ASSERT_TRUE(session.PressTest()) << session.Error();
     WindowId first = session.WaitForLogin();
