@@ -62,6 +62,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
     static constexpr size_t kLingerReadBytes = 64 * 1024;
     static constexpr int kBusyRetryAfterSeconds = 1;
     static constexpr int kHttpVersion = 11;
+    static constexpr const char* kAllowedMethods = "GET, POST, PUT";
 
     static bool Allowed(boost::beast::http::verb method) {
         using boost::beast::http::verb;
@@ -107,7 +108,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
         }
         if (!Allowed(head.method())) {
             CHttpAnswer answer = TextAnswer(405, "method not allowed");
-            answer.headers.emplace_back("Allow", "GET, POST, PUT");
+            answer.headers.emplace_back("Allow", kAllowedMethods);
             Refuse(answer);
             return;
         }
