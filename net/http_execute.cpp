@@ -44,11 +44,11 @@ bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
 void CHTTPRequest::WarnIfPasswordInClear() const {
     // Once per process: every call of a session would repeat it.
     static std::atomic<bool> warned(false);
-    if (user.empty() || !sendSecrets || current.scheme != "http" || IsLoopbackHost(current.host) ||
+    if (user.empty() || origin.scheme != "http" || IsLoopbackHost(origin.host) ||
         warned.exchange(true)) {
         return;
     }
-    LogError("Warning: the password travels unencrypted (plain http) to " + current.host);
+    LogError("Warning: the password travels unencrypted (plain http) to " + origin.host);
 }
 
 void CHTTPRequest::Fail(EHttpFailure reason) {
@@ -66,6 +66,8 @@ void CHTTPRequest::Execute(std::string url, std::string body) {
     }
     origin = parts;
     sendSecrets = true;
+    // Credentials only ever go to the origin, so warning about it suffices.
+    WarnIfPasswordInClear();
     ExecuteHop(parts, body, kMaxRedirects);
     sendSecrets = true;
 }
@@ -93,7 +95,6 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
         // back out as request lines.
         headers.clear();
     }
-    WarnIfPasswordInClear();
     const std::string request = ComposeRequest(HostLine(parts), parts.path, body);
     headers.clear();
     headersFromResponse = true;

@@ -226,6 +226,17 @@ int TlsReceive(TlsSession* session, void* buffer, int size, int timeLimit) {
     return result > 0 ? result : TransferFailure(session, result);
 }
 
+bool TlsHasBuffered(TlsSession* session) {
+    return SSL_pending(session->ssl) > 0;
+}
+
+void AbandonTls(TlsSession* session) {
+    if (session != nullptr) {
+        session->broken = true;
+        EndTls(session);
+    }
+}
+
 void EndTls(TlsSession* session) {
     if (session == nullptr) {
         return;

@@ -39,6 +39,11 @@ TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::
 // asked for. kHandshakeFailed also when the files cannot be used.
 TlsResult AcceptTls(SocketHandle socket, const std::string& certificateFile,
                     const std::string& keyFile, int timeLimit, TlsSession*& session);
+// Whether decrypted bytes wait inside the session, which a wait on the
+// socket alone would not see.
+bool TlsHasBuffered(TlsSession* session);
+// Frees the session without close_notify, as before a reset.
+void AbandonTls(TlsSession* session);
 
 // The socket.h conventions: byte counts, 0 for the peer's orderly end of
 // TLS (its close_notify), kSocketError or kSocketTimedOut. A TCP close

@@ -193,7 +193,7 @@ TEST_F(ApiServerAdmin, BadCommandLinesExitWithUsage) {
         {"serve", "--db", server.DatabasePath(), "--port", "http"},
         {"add-account", "--db", server.DatabasePath(), "--user", "x", "--password", "pw"},
         {"serve", "--db", server.DatabasePath(), "--tls-cert",
-         CTestCertificates::Shared().CertificateFile(ETestCertificate::Good)},
+         CTestCertificates::Shared().CertificateFile(ETestCertificate::kGood)},
     };
     for (const auto& args : cases) {
         CProcessResult result = Run(args);
@@ -224,8 +224,8 @@ bool WriteEncryptedKey(const std::string& from, const std::string& to) {
 
 TEST_F(ApiServerAdmin, UnusableTlsFilesAreNamed) {
     const CTestCertificates& files = CTestCertificates::Shared();
-    const std::string cert = files.CertificateFile(ETestCertificate::Good);
-    const std::string key = files.KeyFile(ETestCertificate::Good);
+    const std::string cert = files.CertificateFile(ETestCertificate::kGood);
+    const std::string key = files.KeyFile(ETestCertificate::kGood);
     const std::string encrypted = Path("encrypted-key.pem");
     ASSERT_TRUE(WriteEncryptedKey(key, encrypted));
     struct Case {
@@ -239,8 +239,8 @@ TEST_F(ApiServerAdmin, UnusableTlsFilesAreNamed) {
         {key, key, key + " holds no PEM certificate"},
         {cert, cert, cert + " holds no PEM private key"},
         {cert, encrypted, encrypted + " holds no PEM private key that can be read without"},
-        {cert, files.KeyFile(ETestCertificate::Ip),
-         "the key in " + files.KeyFile(ETestCertificate::Ip) + " is not the key of"},
+        {cert, files.KeyFile(ETestCertificate::kIp),
+         "the key in " + files.KeyFile(ETestCertificate::kIp) + " is not the key of"},
     };
     for (const Case& c : cases) {
         CProcessResult result = Run({"serve", "--db", server.DatabasePath(), "--port", "0",

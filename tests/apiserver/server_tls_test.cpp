@@ -19,7 +19,7 @@ constexpr int kDroppedWithinMs = kHeadDeadlineSeconds * 3 * 1000;
 
 CReferenceServerOptions TlsServer() {
     CReferenceServerOptions options;
-    options.tlsCertificate = ETestCertificate::Good;
+    options.tlsCertificate = ETestCertificate::kGood;
     return options;
 }
 
@@ -182,8 +182,8 @@ TEST(ApiServerTlsCertificates, EachCertificateIsServedAsItIs) {
         const char* failure;  // empty: verified
     };
     const Case cases[] = {
-        {ETestCertificate::Ip, "127.0.0.1", ""},
-        {ETestCertificate::Expired, "localhost", "certificate has expired"},
+        {ETestCertificate::kIp, "127.0.0.1", ""},
+        {ETestCertificate::kExpired, "localhost", "certificate has expired"},
     };
     for (const Case& c : cases) {
         CReferenceServerOptions options;

@@ -8,7 +8,7 @@
 #include "api/hf_api.h"
 #include "api/stats_document.h"
 #include "tests/app/gui_support.h"
-#include "tests/support/flat_json.h"
+#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scripted_server.h"

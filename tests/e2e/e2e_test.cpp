@@ -15,7 +15,7 @@
 #include "tests/e2e/user_session.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/closed_port.h"
-#include "tests/support/flat_json.h"
+#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"

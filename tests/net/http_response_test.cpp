@@ -491,7 +491,7 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
 
     // A URL of another scheme or whose port is not a number goes nowhere
     // either.
-    for (const std::string bad : {"https://127.0.0.1/", "http://127.0.0.1:http/"}) {
+    for (const std::string bad : {"ftp://127.0.0.1/", "http://127.0.0.1:http/"}) {
         const CCaptured badLog = CaptureDiagnostics([&] { request.Execute(bad, ""); });
         EXPECT_EQ(badLog.err, "Loading: " + bad + "\nFailed: the URL is not understood\n");
         EXPECT_EQ(request.failure, EHttpFailure::kBadUrl);

@@ -121,7 +121,7 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
     EXPECT_EQ(other.Requests()[0].text.find("Authorization"), std::string::npos);
     EXPECT_EQ(other.Requests()[0].text.find("Cookie"), std::string::npos);
 
-    const std::string byName = "http://localhost:" + std::string(kPortPlaceholder) + "/n";
+    const std::string byName = "${SCHEME}://localhost:${PORT}/n";
     CScriptedServer same({Answer({Redirect(307, byName, "")}), Answer({kDone})});
     {
         CHTTPRequest request;
@@ -198,7 +198,7 @@ TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
          "HTTP/1.1 301 Moved\r\nLocation: /x\rX-Injected: 1\r\nContent-Length: 2\r\n\r\nno", false,
          301, "no", ""},
         {"a scheme the client does not speak",
-         "HTTP/1.1 301 Moved\r\nLocation: https://127.0.0.1/\r\nContent-Length: 2\r\n\r\nno", false,
+         "HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/\r\nContent-Length: 2\r\n\r\nno", false,
          301, "no", ""},
         {"user information in the location",
          "HTTP/1.1 307 Moved\r\nLocation: http://u:p@127.0.0.1:${PORT}/\r\nContent-Length: "
@@ -230,9 +230,9 @@ TEST(RedirectTest, CookiesStayWithTheOriginThatSetThem) {
     const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
     CScriptedServer server(
         {Answer({"HTTP/1.1 301 Moved\r\nSet-Cookie: sid=from-a\r\n"
-                 "Location: http://localhost:${PORT}/b\r\nContent-Length: 0\r\n\r\n"}),
+                 "Location: ${SCHEME}://localhost:${PORT}/b\r\nContent-Length: 0\r\n\r\n"}),
          Answer({"HTTP/1.1 301 Moved\r\nSet-Cookie: sid=from-b\r\n"
-                 "Location: http://127.0.0.1:${PORT}/back\r\nContent-Length: 0\r\n\r\n"}),
+                 "Location: ${SCHEME}://127.0.0.1:${PORT}/back\r\nContent-Length: 0\r\n\r\n"}),
          Answer({ok}), Answer({ok})});
     CHTTPRequest request;
     request.SetCredentials("u", "p");

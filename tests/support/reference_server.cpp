@@ -121,7 +121,7 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
     if (port <= 0) {
         return Fail("no port in: " + line);
     }
-    if (options.tlsCertificate && *options.tlsCertificate != ETestCertificate::Ip) {
+    if (options.tlsCertificate && *options.tlsCertificate != ETestCertificate::kIp) {
         baseUrl = "https://localhost:" + std::to_string(port) + kApiPath;
     }
     return true;

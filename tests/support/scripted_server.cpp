@@ -16,14 +16,16 @@ constexpr int kResetPauseMs = 100;
 
 }  // namespace
 
-CScriptedServer::CScriptedServer(std::vector<CScript> scripts) : scripts(std::move(scripts)) {
+CScriptedServer::CScriptedServer(std::vector<CScript> scripts, const CServerIdentity& identity)
+    : scripts(std::move(scripts)), identity(identity) {
     listener = platform::ListenLoopback(0, port);
     if (listener != platform::kInvalidSocket) {
         thread = std::thread([this] { Run(); });
     }
 }
 
-CScriptedServer::CScriptedServer(Responder responder) : responder(std::move(responder)) {
+CScriptedServer::CScriptedServer(Responder responder, const CServerIdentity& identity)
+    : responder(std::move(responder)), identity(identity) {
     listener = platform::ListenLoopback(0, port);
     if (listener != platform::kInvalidSocket) {
         thread = std::thread([this] { Run(); });
@@ -40,8 +42,14 @@ CScriptedServer::~CScriptedServer() {
     }
 }
 
+CServerIdentity& CScriptedServer::DefaultIdentity() {
+    static CServerIdentity plain;
+    return plain;
+}
+
 std::string CScriptedServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
+    return std::string(identity.Tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) +
+           path;
 }
 
 void CScriptedServer::Wait() {
@@ -108,22 +116,38 @@ bool CScriptedServer::AcceptNext(platform::SocketHandle& accepted) {
 }
 
 void CScriptedServer::Run() {
+    // Each connection is served on its own thread, as a real server does: a
+    // client may open the next connection (and wait for its TLS handshake)
+    // while the server still holds the last one open.
+    std::vector<std::thread> workers;
     for (size_t index = 0; responder || index < scripts.size(); ++index) {
         platform::SocketHandle accepted = platform::kInvalidSocket;
         if (!AcceptNext(accepted)) {
-            return;
+            break;
         }
-        CServedConnection connection(accepted);
-        Serve(connection, index);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requests.emplace_back();
+        }
+        workers.emplace_back([this, accepted, index] {
+            CServedConnection connection(accepted, identity);
+            Serve(connection, index);
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
     }
 }
 
 void CScriptedServer::Serve(CServedConnection& connection, size_t index) {
+    if (!connection.Established()) {
+        return;  // the handshake failed: no request to record
+    }
     const bool read = responder || scripts[index].readRequest;
     const CRecordedRequest request = RecordRequest(read ? ReadRequest(connection) : "");
     {
         std::lock_guard<std::mutex> lock(mutex);
-        requests.push_back(request);
+        requests[index] = request;
     }
     Play(connection, responder ? responder(request, index) : scripts[index]);
 }
@@ -156,6 +180,7 @@ void CScriptedServer::Play(CServedConnection& connection, const CScript& script)
         }
         std::string packet = script.packets[i];
         CStringUtil::ReplaceAll(packet, kPortPlaceholder, std::to_string(port));
+        CStringUtil::ReplaceAll(packet, kSchemePlaceholder, identity.Tls() ? "https" : "http");
         if (!connection.Send(packet)) {
             break;
         }

@@ -19,11 +19,12 @@
 #include "platform/socket.h"
 #include "tests/support/recorded_request.h"
 #include "tests/support/response_packets.h"
+#include "tests/support/served_connection.h"
 
-class CServedConnection;
-
-// In packets, kPortPlaceholder stands for the server's own port.
+// In packets, kPortPlaceholder stands for the server's own port and
+// kSchemePlaceholder for its scheme ("http", or "https" over TLS).
 constexpr const char* kPortPlaceholder = "${PORT}";
+constexpr const char* kSchemePlaceholder = "${SCHEME}";
 
 struct CScript {
     CScript() = default;
@@ -48,12 +49,18 @@ class CScriptedServer {
     // returns the script that answers it.
     using Responder = std::function<CScript(const CRecordedRequest&, size_t index)>;
 
-    // Serves the scripts to successive connections, one at a time, then
-    // stops.
-    explicit CScriptedServer(std::vector<CScript> scripts);
-    // Serves any number of connections, one at a time, until Wait() or the
-    // end of the server.
-    explicit CScriptedServer(Responder responder);
+    // Serves the scripts to successive connections, then stops. Over TLS
+    // when `identity` names a certificate.
+    explicit CScriptedServer(std::vector<CScript> scripts,
+                             const CServerIdentity& identity = DefaultIdentity());
+    // Serves any number of connections until Wait() or the end of the
+    // server. The responder runs on the connection's own thread.
+    explicit CScriptedServer(Responder responder,
+                             const CServerIdentity& identity = DefaultIdentity());
+
+    // The identity of servers made without one: plain TCP unless a test
+    // program sets it, to run the same tests once more over TLS.
+    static CServerIdentity& DefaultIdentity();
     ~CScriptedServer();
     CScriptedServer(const CScriptedServer&) = delete;
     CScriptedServer& operator=(const CScriptedServer&) = delete;
@@ -61,14 +68,15 @@ class CScriptedServer {
     // False when no loopback port could be had.
     bool Ready() const { return port != 0; }
     uint16_t Port() const { return port; }
-    // "http://127.0.0.1:PORT" and `path`.
+    // "http://127.0.0.1:PORT" (https over TLS) and `path`.
     std::string Url(const std::string& path = "/") const;
 
     // Waits (bounded) until every script of a list has run or been given up;
     // a responder finishes the connections already made and takes no more.
     void Wait();
-    // The request read on each connection so far (empty for a script that
-    // reads none).
+    // The request of each connection accepted so far, in the order of
+    // acceptance (empty while being read, for a script that reads none, and
+    // for a TLS handshake that failed).
     std::vector<CRecordedRequest> Requests();
     size_t Connections();
     // For each connection that held open: whether the client closed it
@@ -94,6 +102,7 @@ class CScriptedServer {
 
     std::vector<CScript> scripts;
     Responder responder;
+    CServerIdentity identity;
     platform::SocketHandle listener = platform::kInvalidSocket;
     uint16_t port = 0;
     std::atomic<bool> stop{false};

@@ -158,23 +158,24 @@ bool WriteKey(const std::string& path, EVP_PKEY* key, std::string& error) {
 CProfile LeafProfile(ETestCertificate kind) {
     CProfile profile = {"", false, "DNS:localhost", -kValidBeforeDays, kValidForDays};
     switch (kind) {
-        case ETestCertificate::Good:
+        case ETestCertificate::kGood:
             profile.commonName = "gloamtest good server";
+            profile.subjectAltName = "DNS:localhost,IP:127.0.0.1";
             break;
-        case ETestCertificate::Ip:
+        case ETestCertificate::kIp:
             profile.commonName = "gloamtest IP address server";
             profile.subjectAltName = "IP:127.0.0.1";
             break;
-        case ETestCertificate::OtherName:
+        case ETestCertificate::kOtherName:
             profile.commonName = "gloamtest other-name server";
             profile.subjectAltName = "DNS:other.example";
             break;
-        case ETestCertificate::Expired:
+        case ETestCertificate::kExpired:
             profile.commonName = "gloamtest expired server";
             profile.notBeforeDays = -kExpiredStartDays;
             profile.notAfterDays = -kExpiredEndDays;
             break;
-        case ETestCertificate::Untrusted:
+        case ETestCertificate::kUntrusted:
             profile.commonName = "gloamtest untrusted server";
             break;
     }
@@ -214,15 +215,15 @@ class CSharedSet {
 
 const char* TestCertificateName(ETestCertificate kind) {
     switch (kind) {
-        case ETestCertificate::Good:
+        case ETestCertificate::kGood:
             return "good";
-        case ETestCertificate::Ip:
+        case ETestCertificate::kIp:
             return "ip";
-        case ETestCertificate::OtherName:
+        case ETestCertificate::kOtherName:
             return "other-name";
-        case ETestCertificate::Expired:
+        case ETestCertificate::kExpired:
             return "expired";
-        case ETestCertificate::Untrusted:
+        case ETestCertificate::kUntrusted:
             return "untrusted";
     }
     return "unknown";
@@ -264,7 +265,7 @@ bool CTestCertificates::Write(const std::string& folder, std::string& error) {
         return false;
     }
     for (ETestCertificate kind : kAllTestCertificates) {
-        const CIssued& issuer = kind == ETestCertificate::Untrusted ? otherCa : ca;
+        const CIssued& issuer = kind == ETestCertificate::kUntrusted ? otherCa : ca;
         CIssued leaf;
         if (!Issue(LeafProfile(kind), &issuer, leaf, error) ||
             !WriteCertificate(files.CertificateFile(kind), leaf.certificate.get(), error) ||

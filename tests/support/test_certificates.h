@@ -10,16 +10,16 @@
 #include <utility>
 
 enum class ETestCertificate {
-    Good,       // DNS localhost, signed by the test CA
-    Ip,         // IP address 127.0.0.1 only
-    OtherName,  // DNS other.example only
-    Expired,    // DNS localhost, its validity ended a day ago
-    Untrusted,  // DNS localhost, signed by a second CA that is not in the CA file
+    kGood,       // DNS localhost and IP address 127.0.0.1, signed by the test CA
+    kIp,         // IP address 127.0.0.1 only
+    kOtherName,  // DNS other.example only
+    kExpired,    // DNS localhost, its validity ended a day ago
+    kUntrusted,  // DNS localhost, signed by a second CA that is not in the CA file
 };
 
 const ETestCertificate kAllTestCertificates[] = {
-    ETestCertificate::Good, ETestCertificate::Ip, ETestCertificate::OtherName,
-    ETestCertificate::Expired, ETestCertificate::Untrusted};
+    ETestCertificate::kGood, ETestCertificate::kIp, ETestCertificate::kOtherName,
+    ETestCertificate::kExpired, ETestCertificate::kUntrusted};
 
 // "good", "ip", "other-name", "expired", "untrusted": the files' base names.
 const char* TestCertificateName(ETestCertificate kind);

@@ -75,21 +75,22 @@ void ExpectEachKindFailsForItsReason(const CTestCertificates& files) {
         int expected;
     };
     const Case cases[] = {
-        {ETestCertificate::Good, "localhost", false, false, X509_V_OK},
+        {ETestCertificate::kGood, "localhost", false, false, X509_V_OK},
         // Names match whole labels, without regard to case (RFC 6125).
-        {ETestCertificate::Good, "LOCALHOST", false, false, X509_V_OK},
-        {ETestCertificate::Good, "127.0.0.1", true, false, X509_V_ERR_IP_ADDRESS_MISMATCH},
-        {ETestCertificate::Good, "other.example", false, false, X509_V_ERR_HOSTNAME_MISMATCH},
-        {ETestCertificate::Ip, "127.0.0.1", true, false, X509_V_OK},
-        {ETestCertificate::Ip, "127.0.0.2", true, false, X509_V_ERR_IP_ADDRESS_MISMATCH},
-        {ETestCertificate::Ip, "localhost", false, false, X509_V_ERR_HOSTNAME_MISMATCH},
-        {ETestCertificate::OtherName, "localhost", false, false, X509_V_ERR_HOSTNAME_MISMATCH},
-        {ETestCertificate::OtherName, "other.example", false, false, X509_V_OK},
-        {ETestCertificate::Expired, "localhost", false, false, X509_V_ERR_CERT_HAS_EXPIRED},
-        {ETestCertificate::Untrusted, "localhost", false, false,
+        {ETestCertificate::kGood, "LOCALHOST", false, false, X509_V_OK},
+        {ETestCertificate::kGood, "127.0.0.1", true, false, X509_V_OK},
+        {ETestCertificate::kGood, "127.0.0.2", true, false, X509_V_ERR_IP_ADDRESS_MISMATCH},
+        {ETestCertificate::kGood, "other.example", false, false, X509_V_ERR_HOSTNAME_MISMATCH},
+        {ETestCertificate::kIp, "127.0.0.1", true, false, X509_V_OK},
+        {ETestCertificate::kIp, "127.0.0.2", true, false, X509_V_ERR_IP_ADDRESS_MISMATCH},
+        {ETestCertificate::kIp, "localhost", false, false, X509_V_ERR_HOSTNAME_MISMATCH},
+        {ETestCertificate::kOtherName, "localhost", false, false, X509_V_ERR_HOSTNAME_MISMATCH},
+        {ETestCertificate::kOtherName, "other.example", false, false, X509_V_OK},
+        {ETestCertificate::kExpired, "localhost", false, false, X509_V_ERR_CERT_HAS_EXPIRED},
+        {ETestCertificate::kUntrusted, "localhost", false, false,
          X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
         // Only the missing trust anchor is wrong with it.
-        {ETestCertificate::Untrusted, "localhost", false, true, X509_V_OK},
+        {ETestCertificate::kUntrusted, "localhost", false, true, X509_V_OK},
     };
     for (const Case& c : cases) {
         std::vector<std::string> caFiles = {files.CaFile()};
@@ -119,7 +120,7 @@ TEST(TestCertificatesTest, TheToolWritesAWholeSetThatVerifiesTheSame) {
     }
     ExpectEachKindFailsForItsReason(written);
     // A new set each time: the shared CA does not vouch for the new leaves.
-    EXPECT_EQ(Verify(written.CertificateFile(ETestCertificate::Good), {shared.CaFile()},
+    EXPECT_EQ(Verify(written.CertificateFile(ETestCertificate::kGood), {shared.CaFile()},
                      "localhost", false),
               X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
 }
