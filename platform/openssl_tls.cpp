@@ -84,9 +84,12 @@ SSL_CTX* NewClientContext(const std::string& caFile, TlsResult& problem) {
 // tens of milliseconds, far more than a handshake on a near network. Returns
 // a reference of the caller's own.
 SSL_CTX* ClientContext(const std::string& caFile, TlsResult& problem) {
-    static std::mutex mutex;
-    static std::map<std::string, SSL_CTX*> contexts;
-    std::lock_guard<std::mutex> lock(mutex);
+    // Kept for the whole process, never destroyed: a request may still run
+    // while static objects are torn down at exit.
+    static std::mutex* const mutex = new std::mutex;
+    static std::map<std::string, SSL_CTX*>* const cache = new std::map<std::string, SSL_CTX*>;
+    std::lock_guard<std::mutex> lock(*mutex);
+    std::map<std::string, SSL_CTX*>& contexts = *cache;
     SSL_CTX*& context = contexts[caFile];
     if (context == nullptr) {
         context = NewClientContext(caFile, problem);
