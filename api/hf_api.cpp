@@ -62,6 +62,12 @@ void CHFApi::SetBaseUrl(const std::string& url) {
     baseUrl = url;
 }
 
+bool CHFApi::SendsPasswordInClear() const {
+    CUrlParts parts;
+    return !user.empty() && SplitUrl(baseUrl, parts) && parts.scheme == "http" &&
+           !IsLoopbackHost(parts.host);
+}
+
 void CHFApi::SetClock(ClockFunction clockFunction) {
     clock = clockFunction;
 }
@@ -76,6 +82,7 @@ void CHFApi::CheckTime() {
         // No credentials and no extra headers: the check is not signed.
         CHTTPRequest request;
         request.limits = timeLimits;
+        request.caFile = caFile;
         request.Execute(baseUrl + "?timeCheck=" + std::to_string(started), "");
         lastFailure = request.failure;
         if (request.status == 200) {

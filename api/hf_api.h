@@ -44,6 +44,12 @@ class CHFApi {
     // Time limits for every later exchange (defaults: net/http_failure.h).
     void SetTimeLimits(const CTimeLimits& limits) { timeLimits = limits; }
     const CTimeLimits& TimeLimits() const { return timeLimits; }
+    // A PEM file of further trust anchors for an https base URL (a private
+    // server's CA); empty for the system's alone.
+    void SetCaFile(const std::string& file) { caFile = file; }
+    // True when credentials are set and the base URL is plain http to a
+    // host other than this machine: the password can be read on the way.
+    bool SendsPasswordInClear() const;
     // Why the last Call, CheckTime or OpenStream got no complete answer;
     // kNone when it did.
     EHttpFailure LastFailure() const { return lastFailure; }
@@ -109,6 +115,7 @@ class CHFApi {
     int64_t lastClockCheck = 0;
     std::unique_ptr<CHTTPRequest> openStream;
     CTimeLimits timeLimits;
+    std::string caFile;
     EHttpFailure lastFailure = EHttpFailure::kNone;
     ClockFunction clock = nullptr;
 };

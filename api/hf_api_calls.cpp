@@ -18,6 +18,8 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
             const std::string query = BuildSignedQuery(method, data, isGet);
             CHTTPRequest request;
             request.limits = timeLimits;
+            request.caFile = caFile;
+            request.caFile = caFile;
             request.method = lowerMethod;
             if (!user.empty()) {
                 request.SetCredentials(user, password);
@@ -44,6 +46,7 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     const std::string query = BuildSignedQuery(method, data, true);
     openStream.reset(new CHTTPRequest(sink));
     openStream->limits = timeLimits;
+    openStream->caFile = caFile;
     openStream->pieceSize = pieceSize;
     if (!user.empty()) {
         openStream->SetCredentials(user, password);

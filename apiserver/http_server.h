@@ -1,4 +1,5 @@
-// The HTTP/1.1 server under the web API (Boost.Beast on Boost.Asio).
+// The HTTP/1.1 server under the web API (Boost.Beast on Boost.Asio), over
+// plain TCP or TLS.
 // Connections are served asynchronously by a few I/O threads, so idle or slow
 // clients hold no thread; each complete request is handed to a worker pool,
 // since handlers may block (password hashes, the database). Every limit that
@@ -49,6 +50,9 @@ class CHttpServer {
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
 
+    // Serves HTTPS from now on, with the PEM certificate chain and private
+    // key in these files; call before serving. False with a reason in `error`.
+    bool UseTls(const std::string& certificateFile, const std::string& keyFile, std::string& error);
     // Binds `host` (an IP address or a name) and `port` (0: a free one).
     // False with a reason in `error`.
     bool Bind(const std::string& host, int port, std::string& error);

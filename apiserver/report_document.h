@@ -11,9 +11,8 @@ constexpr const char* kReportMembers[] = {
     "glExtensions", "glPlatformExtensions", "hostName",
 };
 
-// Reads `text` as one JSON object (RFC 8259) whose every member value is a
-// string, with no name given twice and every name of kReportMembers present.
-// String values are decoded (escapes undone, \u as UTF-8); bytes from 0x80
-// up are kept as they are, since the program sends the system's own
-// encoding. False, with `out` unspecified, for anything else.
+// Reads `text` as a flat JSON object of string members (ReadFlatJsonObject:
+// no name given twice, values decoded, bytes from 0x80 up kept as they are)
+// with every name of kReportMembers present. False, with `out` unspecified,
+// for anything else.
 bool ParseReportDocument(const std::string& text, std::map<std::string, std::string>& out);

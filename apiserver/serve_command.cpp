@@ -75,13 +75,18 @@ int RunServe(const CServerOptions& options) {
     };
     CHttpServer server(limits, handler, LogRequest);
     std::string error;
+    const bool tls = !options.tlsCertificate.empty();
+    if (tls && !server.UseTls(options.tlsCertificate, options.tlsKey, error)) {
+        std::cerr << "gloamtest-apiserver: cannot serve HTTPS: " << error << "\n";
+        return kExitFailure;
+    }
     if (!server.Bind(options.host, options.port, error)) {
         std::cerr << "gloamtest-apiserver: cannot listen on " << options.host << " port "
                   << options.port << ": " << error << "\n";
         return kExitFailure;
     }
-    std::cout << "listening on http://" << options.host << ":" << server.Port() << kApiBasePath
-              << std::endl;
+    std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
+              << server.Port() << kApiBasePath << std::endl;
     server.RunUntilStopSignal();
     std::cerr << "gloamtest-apiserver: stopped" << std::endl;
     return 0;

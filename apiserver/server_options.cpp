@@ -22,6 +22,8 @@ const COptionRule kRules[] = {
     {"--port", "serve"},
     {"--window", "serve"},
     {"--clock-offset", "serve"},
+    {"--tls-cert", "serve"},
+    {"--tls-key", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
 };
@@ -59,6 +61,12 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
         out.applicationName = value;
     } else if (name == "--user") {
         out.userName = value;
+    } else if (name == "--tls-cert" || name == "--tls-key") {
+        if (value.empty()) {
+            error = name + " needs a file name";
+            return false;
+        }
+        (name == "--tls-cert" ? out.tlsCertificate : out.tlsKey) = value;
     } else if (name == "--port") {
         if (!ParseInteger(value, 0, kMaxPort, number)) {
             error = "--port needs a number from 0 to 65535, not '" + value + "'";
@@ -131,6 +139,10 @@ bool ParseServerOptions(int argc, const char* const* argv, CServerOptions& out,
         error = "--user NAME is required";
         return false;
     }
+    if (out.tlsCertificate.empty() != out.tlsKey.empty()) {
+        error = "--tls-cert FILE and --tls-key FILE go together";
+        return false;
+    }
     if (out.command == "add-app" && out.applicationName.empty()) {
         error = "--name needs a non-empty value";
         return false;
@@ -149,8 +161,10 @@ std::string ServerUsage() {
            "  list-reports              print the stored statistics reports, each with the\n"
            "                            verdict and feature rows (P pass, C conditional, F fail)\n"
            "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
+           "        [--tls-cert FILE --tls-key FILE]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
-           "                            8080, 300); --port 0 picks a free port\n"
+           "                            8080, 300); --port 0 picks a free port; with a PEM\n"
+           "                            certificate chain and its private key, over HTTPS\n"
            "When serving, the first line on standard output is \"listening on URL\"; the\n"
            "studio page is at /studio/ on the same address.\n";
 }

@@ -17,6 +17,10 @@ struct CServerOptions {
     // Added to the server's clock; lets tests run a server whose clock is
     // ahead of or behind the client's.
     int64_t clockOffset = 0;
+    // When both are set, "serve" speaks HTTPS with this PEM certificate
+    // chain and private key; when neither is, plain HTTP.
+    std::string tlsCertificate;
+    std::string tlsKey;
     std::string applicationName = "gloamtest";
     std::string userName;
 };

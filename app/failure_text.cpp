@@ -57,6 +57,15 @@ wxString DescribeReportFailure(int32_t status, EHttpFailure failure, const std::
             return "The web API's answer was not valid HTTP.";
         case EHttpFailure::kResponseTooLarge:
             return "The web API's answer was too large.";
+        case EHttpFailure::kCertificateUntrusted:
+        case EHttpFailure::kCertificateWrongName:
+        case EHttpFailure::kCertificateExpired:
+        case EHttpFailure::kCertificateNotYetValid:
+        case EHttpFailure::kSecureConnectionFailed:
+            return "The web API at " + server + " was not verified (" + DescribeFailure(failure) +
+                   "), so nothing was sent.";
+        case EHttpFailure::kCaFileUnreadable:
+            return "The extra CA file named by the settings cannot be read, so nothing was sent.";
     }
     return wxString::Format("The web API answered %d.", static_cast<int>(status));
 }

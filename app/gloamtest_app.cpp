@@ -22,6 +22,7 @@ bool CGloamTestApp::OnInit() {
     api.SetAppKey(settings.appKey, settings.signingSecret);
     // Only stored: nothing goes over the network before the window shows.
     api.SetBaseUrl(settings.apiUrl);
+    api.SetCaFile(settings.caFile);
 
     CGloamTestDialog* dialog = new CGloamTestDialog(nullptr, &api);
     dialog->Show(true);

@@ -202,6 +202,12 @@ bool CGloamTestDialog::LogIn() {
         const wxString password = login->userPassword;
         api->SetCredentials(ToOutgoing(lastUserName), ToOutgoing(password));
         login->Destroy();
+        if (api->SendsPasswordInClear() && !warnedPasswordInClear) {
+            warnedPasswordInClear = true;
+            WriteLog("Warning: the password travels unencrypted to " +
+                     wxString::FromUTF8(DescribeServer(api->BaseUrl())) +
+                     " (plain http). An https:// web API address protects it.\n");
+        }
         int32_t status = 0;
         RunModalWait([&] { api->Call("login", "{}", status, "POST"); });
         if (status == kStatusOk) {

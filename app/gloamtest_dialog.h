@@ -64,4 +64,5 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // A run is under way: a close request waits for its end.
     bool running = false;
     bool closeRequested = false;
+    bool warnedPasswordInClear = false;  // the log said so once this run
 };

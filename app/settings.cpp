@@ -12,12 +12,14 @@
 const char* const kAppKeyVariable = "GLOAMTEST_APP_KEY";
 const char* const kSigningSecretVariable = "GLOAMTEST_SIGNING_SECRET";
 const char* const kApiUrlVariable = "GLOAMTEST_API_URL";
+const char* const kCaFileVariable = "GLOAMTEST_CA_FILE";
 
 namespace {
 
 const char* const kAppKeyEntry = "AppKey";
 const char* const kSigningSecretEntry = "SigningSecret";
 const char* const kApiUrlEntry = "ApiUrl";
+const char* const kCaFileEntry = "CaFile";
 
 std::string ReadEntry(wxFileConfig& config, const char* entry) {
     wxString value;
@@ -65,10 +67,12 @@ SAppSettings LoadAppSettings(const wxString& path) {
         settings.appKey = ReadEntry(config, kAppKeyEntry);
         settings.signingSecret = ReadEntry(config, kSigningSecretEntry);
         settings.apiUrl = ReadEntry(config, kApiUrlEntry);
+        settings.caFile = ReadEntry(config, kCaFileEntry);
     }
     OverrideFromEnvironment(settings.appKey, kAppKeyVariable);
     OverrideFromEnvironment(settings.signingSecret, kSigningSecretVariable);
     OverrideFromEnvironment(settings.apiUrl, kApiUrlVariable);
+    OverrideFromEnvironment(settings.caFile, kCaFileVariable);
     if (settings.apiUrl.empty()) {
         settings.apiUrl = DefaultApiUrl();
     }

@@ -1,6 +1,6 @@
-// The three settings of the program: application key, signing secret and
-// web API base URL. Environment variables override the settings file; the
-// base URL falls back to the build's default.
+// The settings of the program: application key, signing secret, web API
+// base URL and an extra CA file for a private https server. Environment variables override the
+// settings file; the base URL falls back to the build's default.
 #pragma once
 
 #include <string>
@@ -11,12 +11,14 @@ struct SAppSettings {
     std::string appKey;
     std::string signingSecret;  // never logged, shown or written
     std::string apiUrl;
+    std::string caFile;  // empty: the system's trust anchors alone
 };
 
 // Environment variables, one per setting.
 extern const char* const kAppKeyVariable;         // GLOAMTEST_APP_KEY
 extern const char* const kSigningSecretVariable;  // GLOAMTEST_SIGNING_SECRET
 extern const char* const kApiUrlVariable;         // GLOAMTEST_API_URL
+extern const char* const kCaFileVariable;         // GLOAMTEST_CA_FILE
 
 // The base URL used when neither the environment nor the file names one.
 std::string DefaultApiUrl();

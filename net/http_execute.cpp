@@ -1,6 +1,7 @@
 // CHTTPRequest: sending the request, reading the response, redirects and the
 // streaming mode.
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -40,6 +41,16 @@ bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
     return false;
 }
 
+void CHTTPRequest::WarnIfPasswordInClear() const {
+    // Once per process: every call of a session would repeat it.
+    static std::atomic<bool> warned(false);
+    if (user.empty() || origin.scheme != "http" || IsLoopbackHost(origin.host) ||
+        warned.exchange(true)) {
+        return;
+    }
+    LogError("Warning: the password travels unencrypted (plain http) to " + origin.host);
+}
+
 void CHTTPRequest::Fail(EHttpFailure reason) {
     failure = reason;
     LogError(std::string("Failed: ") + DescribeFailure(reason));
@@ -55,13 +66,22 @@ void CHTTPRequest::Execute(std::string url, std::string body) {
     }
     origin = parts;
     sendSecrets = true;
+    // Credentials only ever go to the origin, so warning about it suffices.
+    WarnIfPasswordInClear();
     ExecuteHop(parts, body, kMaxRedirects);
     sendSecrets = true;
 }
 
+bool CHTTPRequest::Open(CNetClient& connection, const CUrlParts& parts) const {
+    connection.limits = limits;
+    if (!connection.Connect(parts.host, parts.port)) {
+        return false;
+    }
+    return parts.scheme != "https" || connection.StartTls(parts.host, caFile);
+}
+
 void CHTTPRequest::ExecuteHop(const CUrlParts& parts, const std::string& body, int redirectsLeft) {
-    client.limits = limits;
-    if (!client.Connect(parts.host, parts.port)) {
+    if (!Open(client, parts)) {
         Fail(client.failure);
         return;
     }
@@ -190,9 +210,12 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
     LogError("Loading: " + MaskUrlForLog(target));
     // Connect before leaving this response: when the target cannot be
     // reached, this response (still unread on its connection) is the result.
+    if (current.scheme == "https" && next.scheme == "http" && !user.empty()) {
+        LogError("Redirect not followed: it leaves https for plain http while credentials are set");
+        return false;
+    }
     CNetClient nextClient;
-    nextClient.limits = limits;
-    if (!nextClient.Connect(next.host, next.port)) {
+    if (!Open(nextClient, next)) {
         LogError(std::string("Redirect not followed: ") + DescribeFailure(nextClient.failure));
         return false;
     }

@@ -22,6 +22,18 @@ const char* DescribeFailure(EHttpFailure failure) {
             return "malformed response";
         case EHttpFailure::kResponseTooLarge:
             return "response too large";
+        case EHttpFailure::kCertificateUntrusted:
+            return "the server's certificate is not trusted";
+        case EHttpFailure::kCertificateWrongName:
+            return "the server's certificate is for another name";
+        case EHttpFailure::kCertificateExpired:
+            return "the server's certificate has expired";
+        case EHttpFailure::kCertificateNotYetValid:
+            return "the server's certificate is not valid yet";
+        case EHttpFailure::kSecureConnectionFailed:
+            return "no secure connection could be made";
+        case EHttpFailure::kCaFileUnreadable:
+            return "the CA file cannot be read";
     }
     return "unknown failure";
 }

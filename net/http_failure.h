@@ -13,6 +13,13 @@ enum class EHttpFailure {
     kConnectionLost,     // closed or reset before the response was complete
     kMalformedResponse,  // the response breaks HTTP/1.1 framing
     kResponseTooLarge,   // the body is larger than the caller can count
+    // https: the server could not be verified, so nothing was sent.
+    kCertificateUntrusted,    // the chain does not end at a trusted authority
+    kCertificateWrongName,    // the certificate is for another host
+    kCertificateExpired,      // the certificate's validity has ended
+    kCertificateNotYetValid,  // the certificate's validity has not begun
+    kSecureConnectionFailed,  // no TLS 1.2+ handshake (plain HTTP, old server)
+    kCaFileUnreadable,        // the extra CA file could not be read
 };
 
 // A short lower-case phrase for messages ("connection refused").

@@ -79,6 +79,9 @@ class CHTTPRequest {
     std::map<std::string, std::string> headers;
     CCookieJar cookies;  // kept across exchanges, per origin
     CTimeLimits limits;  // for every connection of the exchange
+    // A PEM file of trust anchors for https servers beside the system's
+    // (a private server's CA); empty for none.
+    std::string caFile;
     // Why the last exchange did not complete; kNone when it did. A body cut
     // off keeps the status that was read, with `finished` false.
     EHttpFailure failure = EHttpFailure::kNone;
@@ -86,6 +89,9 @@ class CHTTPRequest {
 
   private:
     void ExecuteHop(const CUrlParts& parts, const std::string& body, int redirectsLeft);
+    // Connects `connection` to the URL's host and port, with TLS for https.
+    bool Open(CNetClient& connection, const CUrlParts& parts) const;
+    void WarnIfPasswordInClear() const;
     void Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft);
     bool ReadHead(CResponseHead& head, std::string& rest);
     void ApplyHead(const CResponseHead& head);

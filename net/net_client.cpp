@@ -17,6 +17,27 @@ EHttpFailure ConnectFailure(platform::ConnectResult result) {
     }
 }
 
+EHttpFailure TlsFailure(platform::TlsResult result) {
+    switch (result) {
+        case platform::TlsResult::kUntrusted:
+            return EHttpFailure::kCertificateUntrusted;
+        case platform::TlsResult::kWrongName:
+            return EHttpFailure::kCertificateWrongName;
+        case platform::TlsResult::kExpired:
+            return EHttpFailure::kCertificateExpired;
+        case platform::TlsResult::kNotYetValid:
+            return EHttpFailure::kCertificateNotYetValid;
+        case platform::TlsResult::kTimedOut:
+            return EHttpFailure::kNoAnswer;
+        case platform::TlsResult::kConnectionLost:
+            return EHttpFailure::kConnectionLost;
+        case platform::TlsResult::kCaFileUnreadable:
+            return EHttpFailure::kCaFileUnreadable;
+        default:
+            return EHttpFailure::kSecureConnectionFailed;
+    }
+}
+
 bool SameAddress(const platform::SocketAddress& a, const platform::SocketAddress& b) {
     return a.family == b.family && a.address == b.address;
 }
@@ -37,6 +58,8 @@ CNetClient::~CNetClient() {
 }
 
 void CNetClient::Close() {
+    platform::EndTls(tls);
+    tls = nullptr;
     if (socket != platform::kInvalidSocket) {
         platform::CloseSocket(socket);
     }
@@ -46,7 +69,20 @@ void CNetClient::Close() {
 void CNetClient::Adopt(CNetClient& other) {
     Close();
     socket = other.socket;
+    tls = other.tls;
     other.socket = platform::kInvalidSocket;
+    other.tls = nullptr;
+}
+
+bool CNetClient::StartTls(const std::string& hostName, const std::string& caFile) {
+    const platform::TlsResult result =
+        platform::StartTls(socket, hostName, caFile, limits.idleMs, tls);
+    if (result != platform::TlsResult::kEstablished) {
+        Close();
+        failure = TlsFailure(result);
+        return false;
+    }
+    return true;
 }
 
 platform::ConnectResult CNetClient::ConnectTo(const platform::SocketAddress& address) {
@@ -108,6 +144,9 @@ int32_t CNetClient::Transferred(int result) {
 }
 
 int32_t CNetClient::Send(const void* data, int32_t length) {
+    if (tls != nullptr) {
+        return Transferred(platform::TlsSend(tls, data, length, limits.idleMs));
+    }
     return Transferred(platform::SendBytes(socket, data, length, limits.idleMs));
 }
 
@@ -132,5 +171,8 @@ bool CNetClient::SendAll(const void* data, int32_t& length) {
 }
 
 int32_t CNetClient::Receive(void* buffer, int32_t size) {
+    if (tls != nullptr) {
+        return Transferred(platform::TlsReceive(tls, buffer, size, limits.idleMs));
+    }
     return Transferred(platform::ReceiveBytes(socket, buffer, size, limits.idleMs));
 }

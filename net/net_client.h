@@ -1,4 +1,4 @@
-// One blocking TCP connection at a time, plus the process-wide cache of the
+// One blocking TCP connection at a time, optionally under TLS, plus the process-wide cache of the
 // address that last accepted a connection for each host and port, so that
 // later connections to the same server skip name resolution.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "net/http_failure.h"
 #include "platform/socket.h"
+#include "platform/tls.h"
 
 // Key: (host text, port text), compared byte-wise; the port text is decimal.
 using AddressCacheKey = std::pair<std::string, std::string>;
@@ -33,6 +34,11 @@ class CNetClient {
     // address gets `limits.connectMs`.
     virtual bool Connect(const std::string& host, uint16_t port);
     virtual void Close();
+    // Turns the connection into a TLS one for `hostName`, verified against
+    // the system's trust anchors and `caFile` (when not empty); the
+    // handshake's reads and writes get `limits.idleMs` each. False, with
+    // the connection closed and `failure` saying why, when it fails.
+    bool StartTls(const std::string& hostName, const std::string& caFile);
 
     // One send call: the bytes accepted, or -1 on error or when nothing fit
     // within `limits.idleMs`.
@@ -50,6 +56,7 @@ class CNetClient {
     void Adopt(CNetClient& other);
 
     platform::SocketHandle socket = platform::kInvalidSocket;
+    platform::TlsSession* tls = nullptr;  // set while the connection speaks TLS
     CTimeLimits limits;
     // Why the last Connect, Send or Receive failed; kNone after a success.
     EHttpFailure failure = EHttpFailure::kNone;

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr char kHttpScheme[] = "http";
+constexpr char kHttpsScheme[] = "https";
 constexpr size_t kMaxPortDigits = 5;
 
 bool ParsePort(const std::string& text, uint16_t& port) {
@@ -27,6 +28,16 @@ bool ParsePort(const std::string& text, uint16_t& port) {
 
 bool IsAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The scheme in lower case when this client speaks it, else empty.
+std::string KnownScheme(const std::string& text, size_t schemeLength) {
+    const std::string scheme = CStringUtil::ToLower(text.substr(0, schemeLength - 1));
+    return scheme == kHttpScheme || scheme == kHttpsScheme ? scheme : std::string();
+}
+
+uint16_t DefaultPort(const std::string& scheme) {
+    return scheme == kHttpsScheme ? kDefaultHttpsPort : kDefaultHttpPort;
 }
 
 bool StartsWithSlashes(const std::string& text, size_t at) {
@@ -70,10 +81,12 @@ size_t SchemeLength(const std::string& text) {
 
 bool SplitUrl(const std::string& url, CUrlParts& parts) {
     std::string rest = url;
+    std::string scheme = kHttpScheme;
     const size_t schemeLength = SchemeLength(url);
     // Without "//" after it, "host:port/..." only looks like a scheme.
     if (schemeLength != 0 && StartsWithSlashes(url, schemeLength)) {
-        if (CStringUtil::ToLower(url.substr(0, schemeLength - 1)) != kHttpScheme) {
+        scheme = KnownScheme(url, schemeLength);
+        if (scheme.empty()) {
             return false;
         }
         rest = url.substr(schemeLength + 2);
@@ -83,12 +96,12 @@ bool SplitUrl(const std::string& url, CUrlParts& parts) {
     if (hostPort.find('@') != std::string::npos) {
         return false;
     }
-    parts.scheme = kHttpScheme;
+    parts.scheme = scheme;
     parts.path = slash == std::string::npos ? "/" : rest.substr(slash);
     if (parts.path[0] == '?') {
         parts.path.insert(0, "/");
     }
-    parts.port = kDefaultHttpPort;
+    parts.port = DefaultPort(scheme);
     const size_t colon = hostPort.rfind(':');
     if (colon != std::string::npos) {
         if (!ParsePort(hostPort.substr(colon + 1), parts.port)) {
@@ -101,7 +114,7 @@ bool SplitUrl(const std::string& url, CUrlParts& parts) {
 }
 
 std::string HostLine(const CUrlParts& parts) {
-    if (parts.port == kDefaultHttpPort) {
+    if (parts.port == DefaultPort(parts.scheme)) {
         return parts.host;
     }
     return parts.host + ":" + std::to_string(parts.port);
@@ -116,8 +129,7 @@ bool ResolveLocation(const CUrlParts& current, const std::string& location, std:
     const std::string clean = CleanLocation(location);
     const size_t schemeLength = SchemeLength(clean);
     if (schemeLength != 0) {
-        if (CStringUtil::ToLower(clean.substr(0, schemeLength - 1)) != kHttpScheme ||
-            !StartsWithSlashes(clean, schemeLength)) {
+        if (KnownScheme(clean, schemeLength).empty() || !StartsWithSlashes(clean, schemeLength)) {
             reason = "a scheme this client does not speak";
             return false;
         }
@@ -143,6 +155,26 @@ bool ResolveLocation(const CUrlParts& current, const std::string& location, std:
         return false;
     }
     return true;
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    const std::string lower = CStringUtil::ToLower(host);
+    if (lower == "localhost" || lower == "::1" || lower == "[::1]") {
+        return true;
+    }
+    if (lower.compare(0, 4, "127.") != 0) {
+        return false;
+    }
+    // A dotted IPv4 literal in 127.0.0.0/8, not a name such as "127.example".
+    int dots = 0;
+    for (char c : lower) {
+        if (c == '.') {
+            ++dots;
+        } else if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return dots == 3;
 }
 
 bool SameOrigin(const CUrlParts& a, const CUrlParts& b) {

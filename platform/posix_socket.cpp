@@ -44,6 +44,23 @@ bool SetBlocking(int fd, bool blocking) {
     return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
 }
 
+// Binds the socket to `port` on 127.0.0.1 (0: a free one) and reads back
+// the port in use.
+bool BindToLoopback(int fd, uint16_t port, uint16_t& boundPort) {
+    sockaddr_in local;
+    std::memset(&local, 0, sizeof local);
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(port);
+    socklen_t length = sizeof local;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return false;
+    }
+    boundPort = ntohs(local.sin_port);
+    return true;
+}
+
 ConnectResult ConnectError(int error) {
     return error == ECONNREFUSED ? ConnectResult::kRefused : ConnectResult::kFailed;
 }
@@ -147,19 +164,24 @@ SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog) {
     }
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in local;
-    std::memset(&local, 0, sizeof local);
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    local.sin_port = htons(port);
-    socklen_t length = sizeof local;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(fd, backlog) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (!BindToLoopback(fd, port, boundPort) || ::listen(fd, backlog) != 0) {
         ::close(fd);
         return kInvalidSocket;
     }
-    boundPort = ntohs(local.sin_port);
+    return fd;
+}
+
+SocketHandle BindLoopback(uint16_t& boundPort) {
+    // NOTE: no SO_REUSEADDR: on Linux it would let another socket with the
+    // option bind the same port, since this one never listens.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return kInvalidSocket;
+    }
+    if (!BindToLoopback(fd, 0, boundPort)) {
+        ::close(fd);
+        return kInvalidSocket;
+    }
     return fd;
 }
 

@@ -63,6 +63,10 @@ int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit);
 // connection attempts wait, which tests use for a server that never answers.
 constexpr int kDefaultBacklog = 128;
 SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog = kDefaultBacklog);
+// A socket bound to a free loopback port that never listens: while it is
+// open no other socket takes the port, and every connection to the port is
+// refused. `boundPort` receives the port; kInvalidSocket on failure.
+SocketHandle BindLoopback(uint16_t& boundPort);
 // Waits for a connection; kInvalidSocket on failure.
 SocketHandle AcceptConnection(SocketHandle listener);
 // Sends each write as its own segment instead of coalescing small writes.

@@ -39,6 +39,30 @@ bool SetBlocking(SocketHandle handle, bool blocking) {
     return ioctlsocket(Native(handle), FIONBIO, &nonBlocking) == 0;
 }
 
+// A TCP socket bound to `port` on 127.0.0.1 (0: a free one), with the port
+// in use read back; INVALID_SOCKET on failure.
+SOCKET BoundToLoopback(uint16_t port, uint16_t& boundPort) {
+    const SOCKET native = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (native == INVALID_SOCKET) {
+        return INVALID_SOCKET;
+    }
+    // NOTE: no SO_REUSEADDR: on Windows it lets another socket take over a
+    // port in use, which is not what a test server wants.
+    sockaddr_in local;
+    std::memset(&local, 0, sizeof local);
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(port);
+    int length = sizeof local;
+    if (::bind(native, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(native, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        ::closesocket(native);
+        return INVALID_SOCKET;
+    }
+    boundPort = ntohs(local.sin_port);
+    return native;
+}
+
 ConnectResult ConnectError(int error) {
     return error == WSAECONNREFUSED ? ConnectResult::kRefused : ConnectResult::kFailed;
 }
@@ -157,26 +181,19 @@ int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit) {
 }
 
 SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog) {
-    const SOCKET native = ::socket(AF_INET, SOCK_STREAM, 0);
+    const SOCKET native = BoundToLoopback(port, boundPort);
     if (native == INVALID_SOCKET) {
         return kInvalidSocket;
     }
-    // NOTE: no SO_REUSEADDR: on Windows it lets another socket take over a
-    // port in use, which is not what a test server wants.
-    sockaddr_in local;
-    std::memset(&local, 0, sizeof local);
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    local.sin_port = htons(port);
-    int length = sizeof local;
-    if (::bind(native, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(native, backlog) != 0 ||
-        getsockname(native, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (::listen(native, backlog) != 0) {
         ::closesocket(native);
         return kInvalidSocket;
     }
-    boundPort = ntohs(local.sin_port);
     return Handle(native);
+}
+
+SocketHandle BindLoopback(uint16_t& boundPort) {
+    return Handle(BoundToLoopback(0, boundPort));
 }
 
 SocketHandle AcceptConnection(SocketHandle listener) {

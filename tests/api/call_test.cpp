@@ -9,7 +9,8 @@
 
 #include "api/hf_api.h"
 #include "tests/api/oracle.h"
-#include "tests/api/scripted_server.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ std::string QueryOf(const CRecordedRequest& request) {
 }
 
 TEST(ApiCallText, LoginIsASignedPostWithCredentials) {
-    CScriptedServer server([](const CRecordedRequest&, int) { return HttpResponse(200, "hi"); });
+    CScriptedServer server([](const CRecordedRequest&, size_t) { return HttpResponse(200, "hi"); });
     ASSERT_TRUE(server.Ready());
     CHFApi api;
     api.SetAppKey(kKey, kSecret);
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();  // one clock check ("hi" gives offset 0)
     api.SetCredentials("Aladdin", "open sesame");
     int32_t status = -1;
@@ -80,11 +81,11 @@ TEST(ApiCallText, LoginIsASignedPostWithCredentials) {
 }
 
 TEST(ApiCallText, HttpMethodDecidesWhereTheQueryGoes) {
-    CScriptedServer server([](const CRecordedRequest&, int) { return HttpResponse(200, "ok"); });
+    CScriptedServer server([](const CRecordedRequest&, size_t) { return HttpResponse(200, "ok"); });
     ASSERT_TRUE(server.Ready());
     CHFApi api;
     api.SetAppKey(kKey, kSecret);
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
     struct Case {
         const char* given;
@@ -116,11 +117,11 @@ TEST(ApiCallText, HttpMethodDecidesWhereTheQueryGoes) {
 }
 
 TEST(ApiCallText, NoUserNameMeansNoAuthorizationLine) {
-    CScriptedServer server([](const CRecordedRequest&, int) { return HttpResponse(200, "ok"); });
+    CScriptedServer server([](const CRecordedRequest&, size_t) { return HttpResponse(200, "ok"); });
     ASSERT_TRUE(server.Ready());
     CHFApi api;
     api.SetAppKey(kKey, kSecret);
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
     int32_t status = 0;
     api.Call("login", "{}", status, "POST");
@@ -135,10 +136,9 @@ TEST(ApiCallText, NoUserNameMeansNoAuthorizationLine) {
 }
 
 // Scripted answers in order; requests past the end get 500.
-CScriptedServer::Script Answers(std::vector<std::string> answers) {
-    return [answers](const CRecordedRequest&, int index) {
-        return index < static_cast<int>(answers.size()) ? answers[index]
-                                                        : HttpResponse(500, "unscripted");
+CScriptedServer::Responder Answers(std::vector<std::string> answers) {
+    return [answers](const CRecordedRequest&, size_t index) {
+        return index < answers.size() ? answers[index] : HttpResponse(500, "unscripted");
     };
 }
 
@@ -164,7 +164,7 @@ TEST_F(ApiCallClock, A401RunsOneClockCheckAndOneRepetition) {
     CScriptedServer server(Answers({HttpResponse(200, "0"), HttpResponse(401, "stale"),
                                     HttpResponse(200, "-37"), HttpResponse(200, "welcome")}));
     ASSERT_TRUE(server.Ready());
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
     fakeTime = kStart + 10;
     int32_t status = 0;
@@ -191,11 +191,11 @@ TEST_F(ApiCallClock, A401RunsOneClockCheckAndOneRepetition) {
 }
 
 TEST_F(ApiCallClock, A401WithinTwoSecondsOfACheckIsReturned) {
-    CScriptedServer server([](const CRecordedRequest& request, int) {
+    CScriptedServer server([](const CRecordedRequest& request, size_t) {
         return IsClockCheck(request) ? HttpResponse(200, "5") : HttpResponse(401, "no");
     });
     ASSERT_TRUE(server.Ready());
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();  // check at kStart
     fakeTime = kStart + 2;
     int32_t status = 0;
@@ -219,11 +219,11 @@ TEST_F(ApiCallClock, ACallRepeatsAtMostOnce) {
     // Every clock reading moves 3 seconds on, as if each exchange were slow:
     // the 2-second rule alone would repeat for ever against a server that
     // always refuses.
-    CScriptedServer server([](const CRecordedRequest& request, int) {
+    CScriptedServer server([](const CRecordedRequest& request, size_t) {
         return IsClockCheck(request) ? HttpResponse(200, "0") : HttpResponse(401, "refused");
     });
     ASSERT_TRUE(server.Ready());
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
     fakeStep = 3;
     int32_t status = 0;
@@ -240,7 +240,7 @@ TEST_F(ApiCallClock, SettingTheUrlSendsNothingAndTheFirstRefusalChecks) {
         {HttpResponse(401, "stale"), HttpResponse(200, "-5"), HttpResponse(200, "welcome")}));
     ASSERT_TRUE(server.Ready());
     fakeTime = kStart + 10;
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(api.LastClockCheck(), 0);
     int32_t status = 0;
@@ -275,7 +275,7 @@ TEST_F(ApiCallClock, ClockCheckAnswers) {
         CScriptedServer server(Answers({HttpResponse(200, "11"), HttpResponse(c.status, c.body)}));
         ASSERT_TRUE(server.Ready());
         fakeTime = kStart;
-        api.SetBaseUrl(server.BaseUrl());
+        api.SetBaseUrl(server.Url("/api/"));
         api.CheckTime();
         ASSERT_EQ(api.ClockOffset(), 11);
         fakeTime = kStart + 100;
@@ -301,7 +301,7 @@ TEST_F(ApiCallClock, HugeOffsetsSaturate) {
         CScriptedServer server(Answers({HttpResponse(200, c.body)}));
         ASSERT_TRUE(server.Ready());
         fakeTime = kStart;
-        api.SetBaseUrl(server.BaseUrl());
+        api.SetBaseUrl(server.Url("/api/"));
         api.CheckTime();
         const std::string query = api.BuildSignedQuery("login", "{}", false);
         EXPECT_NE(query.find(c.timestamp), std::string::npos) << query;
@@ -311,16 +311,11 @@ TEST_F(ApiCallClock, HugeOffsetsSaturate) {
 TEST_F(ApiCallClock, UnreachableServer) {
     CScriptedServer server(Answers({HttpResponse(200, "11")}));
     ASSERT_TRUE(server.Ready());
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
-    std::string closedUrl;
-    {
-        // A port that was free a moment ago and has no listener now.
-        CScriptedServer gone(Answers({}));
-        closedUrl = gone.BaseUrl();
-    }
+    const CClosedPort closed;
     fakeTime = kStart + 50;
-    api.SetBaseUrl(closedUrl);
+    api.SetBaseUrl(closed.Url("/api/"));
     api.CheckTime();
     EXPECT_EQ(api.ClockOffset(), 11);
     EXPECT_EQ(api.LastClockCheck(), kStart + 50);
@@ -335,7 +330,7 @@ TEST_F(ApiCallClock, OtherStatusesComeBackWithTheirBody) {
     CScriptedServer server(Answers({HttpResponse(200, "0"), HttpResponse(500, "broken"),
                                     HttpResponse(404, "no such method")}));
     ASSERT_TRUE(server.Ready());
-    api.SetBaseUrl(server.BaseUrl());
+    api.SetBaseUrl(server.Url("/api/"));
     api.CheckTime();
     fakeTime = kStart + 100;
     int32_t status = 0;

@@ -145,6 +145,61 @@ TEST_F(ApiReference, StatisticsAreStoredByteForByte) {
     EXPECT_EQ(reports[0].userName, server.User());
 }
 
+// Over HTTPS with the test CA as the extra trust anchor: the same signed
+// calls, the report stored as sent.
+TEST(ApiReferenceHttps, SignedCallsGoOverVerifiedTls) {
+    CReferenceServerOptions options;
+    options.tlsCertificate = ETestCertificate::kGood;
+    CReferenceServer server(options);
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    ASSERT_EQ(server.BaseUrl().compare(0, 8, "https://"), 0) << server.BaseUrl();
+    CHFApi api;
+    api.SetAppKey(server.AppKey(), server.Secret());
+    api.SetBaseUrl(server.BaseUrl());
+    api.SetCaFile(CTestCertificates::Shared().CaFile());
+    api.SetCredentials(server.User(), server.Password());
+    EXPECT_FALSE(api.SendsPasswordInClear());
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.");
+    EXPECT_EQ(status, 200);
+    const std::string document = "{\"glVersion\":\"4.5\",\"glPlatform\":\"GLX\"}";
+    api.Call("glStats", document, status, "POST");
+    EXPECT_EQ(status, 200);
+    const std::vector<CReportRow> reports = server.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].document, document);
+}
+
+// A server that cannot be verified gets no request at all: the login fails
+// with the reason, and the server logs no request line.
+TEST(ApiReferenceHttps, AnUnverifiedServerGetsNothing) {
+    const struct {
+        ETestCertificate certificate;
+        EHttpFailure failure;
+    } kCases[] = {
+        {ETestCertificate::kUntrusted, EHttpFailure::kCertificateUntrusted},
+        {ETestCertificate::kExpired, EHttpFailure::kCertificateExpired},
+        {ETestCertificate::kOtherName, EHttpFailure::kCertificateWrongName},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(DescribeFailure(c.failure));
+        CReferenceServerOptions options;
+        options.tlsCertificate = c.certificate;
+        CReferenceServer server(options);
+        ASSERT_TRUE(server.Ready()) << server.Error();
+        CHFApi api;
+        api.SetAppKey(server.AppKey(), server.Secret());
+        api.SetBaseUrl(server.BaseUrl());
+        api.SetCaFile(CTestCertificates::Shared().CaFile());
+        api.SetCredentials(server.User(), server.Password());
+        int32_t status = 0;
+        api.Call("login", "{}", status, "POST");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(api.LastFailure(), c.failure);
+        EXPECT_EQ(server.Log().find("/api/"), std::string::npos) << server.Log();
+    }
+}
+
 // The server runs 1000 s ahead of this machine.
 class ApiReferenceClockAhead : public ApiReference {
   protected:

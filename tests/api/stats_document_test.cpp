@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "api/stats_document.h"
-#include "tests/support/flat_json.h"
+#include "util/flat_json.h"
 
 namespace {
 

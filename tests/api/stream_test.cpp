@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/hf_api.h"
-#include "tests/api/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -42,14 +42,14 @@ class ApiStream : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.Ready());
         api.SetAppKey(kKey, kSecret);
-        api.SetBaseUrl(server.BaseUrl());
+        api.SetBaseUrl(server.Url("/api/"));
         api.CheckTime();  // request 0: the clock check
     }
 
     std::string body = BigBody();
     // Requests for "chunked" get the chunked form, every other the body with
     // its length.
-    CScriptedServer server{[this](const CRecordedRequest& request, int) {
+    CScriptedServer server{[this](const CRecordedRequest& request, size_t) {
         if (request.Target().rfind("/api/?timeCheck=", 0) == 0) {
             return HttpResponse(200, "0");
         }
@@ -130,14 +130,14 @@ TEST_F(ApiStream, OpeningAgainOrDestroyingClosesTheStream) {
     {
         CHFApi other;
         other.SetAppKey(kKey, kSecret);
-        other.SetBaseUrl(server.BaseUrl());
+        other.SetBaseUrl(server.Url("/api/"));
         other.CheckTime();
         std::ostringstream sink;
         other.OpenStream("blob", "", status, &sink, kPieceSize);
         EXPECT_EQ(status, 200);
     }
     // The other object's check, and its stream closed by its destructor.
-    EXPECT_TRUE(server.WaitForClosed(5, 5000)) << server.ClosedByClient();
+    EXPECT_TRUE(server.WaitForClosed(5, 5000));
 }
 
 }  // namespace

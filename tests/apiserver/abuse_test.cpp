@@ -35,68 +35,6 @@ constexpr int kHeadDeadlineSeconds = 10;
 constexpr long kMaxServerPeakKiB = 128 * 1024;
 constexpr int kConnectTimeoutMs = 10000;
 
-// A loopback connection that the test feeds by hand.
-class CRawConnection {
-  public:
-    explicit CRawConnection(int port) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    ~CRawConnection() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    CRawConnection(const CRawConnection&) = delete;
-    CRawConnection& operator=(const CRawConnection&) = delete;
-
-    bool Ok() const { return fd >= 0; }
-    // False once the peer has closed or reset the connection.
-    bool Send(const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return false;
-            }
-            sent += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // Waits up to `timeoutMs` for the server to close (end of stream or
-    // reset), reading what it sends meanwhile into `received`.
-    bool WaitClosed(int timeoutMs) {
-        Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        char buffer[4096];
-        while (Clock::now() < end) {
-            pollfd waiter = {fd, POLLIN, 0};
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-            if (poll(&waiter, 1, std::max(left, 1)) <= 0) {
-                continue;
-            }
-            ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0) {
-                return true;
-            }
-            received.append(buffer, static_cast<size_t>(n));
-        }
-        return false;
-    }
-
-    std::string received;
-
-  private:
-    int fd = -1;
-};
-
 // The peak resident memory of the server process, from /proc.
 long ServerPeakKiB(const CReferenceServer& server) {
     DIR* proc = opendir("/proc");

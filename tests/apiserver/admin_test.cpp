@@ -2,10 +2,13 @@
 // real binary in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 
 #include "tests/apiserver/api_request.h"
@@ -189,11 +192,65 @@ TEST_F(ApiServerAdmin, BadCommandLinesExitWithUsage) {
         {"serve"},
         {"serve", "--db", server.DatabasePath(), "--port", "http"},
         {"add-account", "--db", server.DatabasePath(), "--user", "x", "--password", "pw"},
+        {"serve", "--db", server.DatabasePath(), "--tls-cert",
+         CTestCertificates::Shared().CertificateFile(ETestCertificate::kGood)},
     };
     for (const auto& args : cases) {
         CProcessResult result = Run(args);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("usage:"), std::string::npos) << result.err;
+    }
+}
+
+// Writes the private key of `from` into `to`, encrypted with a passphrase.
+bool WriteEncryptedKey(const std::string& from, const std::string& to) {
+    std::FILE* in = std::fopen(from.c_str(), "r");
+    EVP_PKEY* key = in ? PEM_read_PrivateKey(in, nullptr, nullptr, nullptr) : nullptr;
+    if (in) {
+        std::fclose(in);
+    }
+    std::FILE* out = std::fopen(to.c_str(), "w");
+    static const char kPassphrase[] = "passphrase";
+    bool written = key && out &&
+                   PEM_write_PrivateKey(out, key, EVP_aes_256_cbc(),
+                                        reinterpret_cast<const unsigned char*>(kPassphrase),
+                                        sizeof(kPassphrase) - 1, nullptr, nullptr) == 1;
+    if (out) {
+        std::fclose(out);
+    }
+    EVP_PKEY_free(key);
+    return written;
+}
+
+TEST_F(ApiServerAdmin, UnusableTlsFilesAreNamed) {
+    const CTestCertificates& files = CTestCertificates::Shared();
+    const std::string cert = files.CertificateFile(ETestCertificate::kGood);
+    const std::string key = files.KeyFile(ETestCertificate::kGood);
+    const std::string encrypted = Path("encrypted-key.pem");
+    ASSERT_TRUE(WriteEncryptedKey(key, encrypted));
+    struct Case {
+        std::string cert;
+        std::string key;
+        std::string inError;
+    };
+    const Case cases[] = {
+        {Path("missing.pem"), key, "cannot read " + Path("missing.pem")},
+        {cert, Path("missing.pem"), "cannot read " + Path("missing.pem")},
+        {key, key, key + " holds no PEM certificate"},
+        {cert, cert, cert + " holds no PEM private key"},
+        {cert, encrypted, encrypted + " holds no PEM private key that can be read without"},
+        {cert, files.KeyFile(ETestCertificate::kIp),
+         "the key in " + files.KeyFile(ETestCertificate::kIp) + " is not the key of"},
+    };
+    for (const Case& c : cases) {
+        CProcessResult result = Run({"serve", "--db", server.DatabasePath(), "--port", "0",
+                                     "--tls-cert", c.cert, "--tls-key", c.key});
+        EXPECT_EQ(result.exitCode, 1) << c.inError;
+        EXPECT_NE(result.err.find("cannot serve HTTPS: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.inError), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("listening"), std::string::npos) << result.out;
+        // No part of a key is ever shown.
+        EXPECT_EQ(result.err.find("PRIVATE KEY"), std::string::npos) << result.err;
     }
 }
 

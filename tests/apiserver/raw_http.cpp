@@ -8,6 +8,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -72,7 +74,11 @@ CRawResponse RawExchange(int port, const std::string& request, const std::string
         text.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
+    return ParseRawResponse(text);
+}
 
+CRawResponse ParseRawResponse(const std::string& text) {
+    CRawResponse response;
     size_t end = text.find("\r\n\r\n");
     if (text.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) {
         return response;
@@ -97,4 +103,54 @@ std::string HeaderValue(const CRawResponse& response, const std::string& name) {
         }
     }
     return std::string();
+}
+
+CRawConnection::CRawConnection(int port) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+CRawConnection::~CRawConnection() {
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+bool CRawConnection::Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CRawConnection::WaitClosed(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[4096];
+    while (Clock::now() < end) {
+        pollfd waiter = {fd, POLLIN, 0};
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (poll(&waiter, 1, std::max(left, 1)) <= 0) {
+            continue;
+        }
+        ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            return true;
+        }
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    return false;
 }

@@ -18,8 +18,32 @@ struct CRawResponse {
 CRawResponse RawExchange(int port, const std::string& request,
                          const std::string& sourceAddress = "127.0.0.1");
 
+// Splits the bytes of one answer read to the connection's end.
+CRawResponse ParseRawResponse(const std::string& text);
+
 // The value of header `name` (any case) in `response.headers`, or empty.
 std::string HeaderValue(const CRawResponse& response, const std::string& name);
+
+// A loopback connection that the test feeds by hand.
+class CRawConnection {
+  public:
+    explicit CRawConnection(int port);
+    ~CRawConnection();
+    CRawConnection(const CRawConnection&) = delete;
+    CRawConnection& operator=(const CRawConnection&) = delete;
+
+    bool Ok() const { return fd >= 0; }
+    // False once the peer has closed or reset the connection.
+    bool Send(const std::string& bytes);
+    // Waits up to `timeoutMs` for the server to close (end of stream or
+    // reset), reading what it sends meanwhile into `received`.
+    bool WaitClosed(int timeoutMs);
+
+    std::string received;
+
+  private:
+    int fd = -1;
+};
 
 // Builds a request with Host, Connection: close, the optional Authorization
 // value and, for a non-empty body, a form content type and its length.

@@ -12,6 +12,9 @@
 
 class ApiServerFixture : public ::testing::Test {
   protected:
+    explicit ApiServerFixture(const CReferenceServerOptions& options = CReferenceServerOptions())
+        : server(options) {}
+
     void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
 
     // A call of `method` carrying `data`, signed with the test application.

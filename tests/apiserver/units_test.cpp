@@ -313,12 +313,19 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
     EXPECT_EQ(options.windowSeconds, 60);
     EXPECT_EQ(options.clockOffset, -90);
 
+    const char* tls[] = {"serve", "--db", "a.db", "--tls-key", "k.pem", "--tls-cert", "c.pem"};
+    ASSERT_TRUE(ParseServerOptions(7, tls, options, error)) << error;
+    EXPECT_EQ(options.tlsCertificate, "c.pem");
+    EXPECT_EQ(options.tlsKey, "k.pem");
+
     const char* defaults[] = {"serve", "--db", "a.db"};
     ASSERT_TRUE(ParseServerOptions(3, defaults, options, error)) << error;
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 8080);
     EXPECT_EQ(options.windowSeconds, 300);
     EXPECT_EQ(options.clockOffset, 0);
+    EXPECT_EQ(options.tlsCertificate, "");
+    EXPECT_EQ(options.tlsKey, "");
 }
 
 TEST(ApiServerOptions, RefusesBadCommandLines) {
@@ -337,6 +344,11 @@ TEST(ApiServerOptions, RefusesBadCommandLines) {
         {{"serve", "--db", "a", "--clock-offset", "99999999"}, "--clock-offset"},
         {{"serve", "--db", "a", "--verbose", "1"}, "unknown option"},
         {{"init", "--db", "a", "--port", "1"}, "does not take"},
+        // A certificate without its key, or the other way round, cannot serve.
+        {{"serve", "--db", "a", "--tls-cert", "c.pem"}, "go together"},
+        {{"serve", "--db", "a", "--tls-key", "k.pem"}, "go together"},
+        {{"serve", "--db", "a", "--tls-cert", "", "--tls-key", "k.pem"}, "--tls-cert"},
+        {{"init", "--db", "a", "--tls-cert", "c.pem"}, "does not take"},
         {{"add-account", "--db", "a"}, "--user"},
         {{"add-account", "--db", "a", "--password", "x"}, "unknown option"},
         {{}, "no command"},

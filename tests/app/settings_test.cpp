@@ -31,31 +31,36 @@ class SettingsTest : public testing::Test {
     CScopedEnv appKey{kAppKeyVariable, nullptr};
     CScopedEnv signingSecret{kSigningSecretVariable, nullptr};
     CScopedEnv apiUrl{kApiUrlVariable, nullptr};
+    CScopedEnv caFile{kCaFileVariable, nullptr};
     wxString path;
 };
 
 const char* const kKey = "AbCdEfGhIjKlMnOpQrStUvWxYz1";
 const char* const kSecret = "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1";
 
-TEST_F(SettingsTest, FileGivesAllThree) {
+TEST_F(SettingsTest, FileGivesEverySetting) {
     WriteFile(std::string("AppKey=") + kKey + "\nSigningSecret=" + kSecret +
-              "\nApiUrl=http://127.0.0.1:9/api/\n");
+              "\nApiUrl=https://127.0.0.1:9/api/\nCaFile=/etc/private-ca.pem\n");
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, kKey);
     EXPECT_EQ(settings.signingSecret, kSecret);
-    EXPECT_EQ(settings.apiUrl, "http://127.0.0.1:9/api/");
+    EXPECT_EQ(settings.apiUrl, "https://127.0.0.1:9/api/");
+    EXPECT_EQ(settings.caFile, "/etc/private-ca.pem");
     EXPECT_EQ(DescribeMissingSettings(settings, path), "");
 }
 
 TEST_F(SettingsTest, EnvironmentOverridesTheFileSettingBySetting) {
-    WriteFile("AppKey=fromfile\nSigningSecret=fromfile\nApiUrl=http://127.0.0.1:9/api/\n");
+    WriteFile(
+        "AppKey=fromfile\nSigningSecret=fromfile\nApiUrl=http://127.0.0.1:9/api/\nCaFile=a.pem\n");
     setenv(kAppKeyVariable, kKey, 1);
     setenv(kApiUrlVariable, "http://127.0.0.1:10/api/", 1);
+    setenv(kCaFileVariable, "b.pem", 1);
     setenv(kSigningSecretVariable, "", 1);  // empty: the file's value stands
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, kKey);
     EXPECT_EQ(settings.signingSecret, "fromfile");
     EXPECT_EQ(settings.apiUrl, "http://127.0.0.1:10/api/");
+    EXPECT_EQ(settings.caFile, "b.pem");
 }
 
 TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {

@@ -8,10 +8,10 @@
 #include "api/hf_api.h"
 #include "api/stats_document.h"
 #include "tests/app/gui_support.h"
-#include "tests/net/scripted_server.h"
-#include "tests/support/flat_json.h"
+#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ class ScriptedSubmitTest : public testing::Test {
         dialog->detailText->SetInsertionPointEnd();
         Submit(*dialog);
         server.Wait();
-        const std::vector<std::string> requests = server.Requests();
-        request = requests.size() == 1 ? requests[0] : std::string();
+        const std::vector<CRecordedRequest> requests = server.Requests();
+        request = requests.size() == 1 ? requests[0].text : std::string();
         return dialog->detailText->GetValue();
     }
 

@@ -15,7 +15,7 @@
 #include "tests/e2e/user_session.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/closed_port.h"
-#include "tests/support/flat_json.h"
+#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
@@ -215,7 +215,7 @@ TEST_F(EndToEnd, UnreachableServerAsksAgainAndTheProgramStillCloses) {
     CClosedPort closed;
     ASSERT_NE(0, closed.Port());
     CProgramSettings settings = Settings();
-    settings.apiUrl = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/api/";
+    settings.apiUrl = closed.Url("/api/");
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
     ASSERT_TRUE(session.PressTest()) << session.Error();
     WindowId first = session.WaitForLogin();

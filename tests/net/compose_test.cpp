@@ -214,23 +214,28 @@ TEST(Base64EncodeTest, MatchesRfc4648) {
 TEST(SplitUrlTest, SplitsHostPortAndPath) {
     const struct {
         const char* url;
+        const char* scheme;
         const char* host;
         uint16_t port;
         const char* path;
     } kCases[] = {
-        {"http://example", "example", 80, "/"},
-        {"example/x", "example", 80, "/x"},
-        {"http://h/api/login?key=1&data=%7B%7D", "h", 80, "/api/login?key=1&data=%7B%7D"},
-        {"http://127.0.0.1:8080/api/", "127.0.0.1", 8080, "/api/"},
-        {"http://h:80", "h", 80, "/"},
-        {"http://h:65535/", "h", 65535, "/"},
-        {"HTTP://h/", "h", 80, "/"},
-        {"http://h?q", "h", 80, "/?q"},
-        {"localhost:8080/x", "localhost", 8080, "/x"},
+        {"http://example", "http", "example", 80, "/"},
+        {"example/x", "http", "example", 80, "/x"},
+        {"http://h/api/login?key=1&data=%7B%7D", "http", "h", 80, "/api/login?key=1&data=%7B%7D"},
+        {"http://127.0.0.1:8080/api/", "http", "127.0.0.1", 8080, "/api/"},
+        {"http://h:80", "http", "h", 80, "/"},
+        {"http://h:65535/", "http", "h", 65535, "/"},
+        {"HTTP://h/", "http", "h", 80, "/"},
+        {"http://h?q", "http", "h", 80, "/?q"},
+        {"localhost:8080/x", "http", "localhost", 8080, "/x"},
+        {"https://h/api/", "https", "h", 443, "/api/"},
+        {"HTTPS://h:8443", "https", "h", 8443, "/"},
+        {"https://h:80/", "https", "h", 80, "/"},
     };
     for (const auto& c : kCases) {
         CUrlParts parts;
         ASSERT_TRUE(SplitUrl(c.url, parts)) << c.url;
+        EXPECT_EQ(parts.scheme, c.scheme) << c.url;
         EXPECT_EQ(parts.host, c.host) << c.url;
         EXPECT_EQ(parts.port, c.port) << c.url;
         EXPECT_EQ(parts.path, c.path) << c.url;
@@ -239,18 +244,36 @@ TEST(SplitUrlTest, SplitsHostPortAndPath) {
     // information (which would otherwise be sent as part of the host).
     for (const char* bad :
          {"http://h:/", "http://h:0/", "http://h:65536/", "http://h:8x/", "http://h:123456/",
-          "https://h/", "ftp://h/", "http://u:p@h/", "http://u@h/"}) {
+          "httpx://h/", "ftp://h/", "http://u:p@h/", "https://u@h/"}) {
         CUrlParts parts;
         EXPECT_FALSE(SplitUrl(bad, parts)) << bad;
     }
 }
 
-TEST(SplitUrlTest, HostLineCarriesThePortUnlessItIs80) {
-    CUrlParts parts;
-    ASSERT_TRUE(SplitUrl("http://h:8080/", parts));
-    EXPECT_EQ(HostLine(parts), "h:8080");
-    ASSERT_TRUE(SplitUrl("http://h/", parts));
-    EXPECT_EQ(HostLine(parts), "h");
+TEST(SplitUrlTest, HostLineCarriesThePortUnlessItIsTheSchemesDefault) {
+    const struct {
+        const char* url;
+        const char* hostLine;
+    } kCases[] = {
+        {"http://h:8080/", "h:8080"},  {"http://h/", "h"},      {"http://h:443/", "h:443"},
+        {"https://h/", "h"},           {"https://h:443/", "h"}, {"https://h:80/", "h:80"},
+        {"https://h:8443/", "h:8443"},
+    };
+    for (const auto& c : kCases) {
+        CUrlParts parts;
+        ASSERT_TRUE(SplitUrl(c.url, parts)) << c.url;
+        EXPECT_EQ(HostLine(parts), c.hostLine) << c.url;
+    }
+}
+
+TEST(SplitUrlTest, LoopbackHostsAreKnownFromTheirText) {
+    for (const char* host : {"localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "::1", "[::1]"}) {
+        EXPECT_TRUE(IsLoopbackHost(host)) << host;
+    }
+    for (const char* host : {"example.com", "10.0.0.1", "127.example", "127.0.0.1.example",
+                             "localhost.example", "128.0.0.1", ""}) {
+        EXPECT_FALSE(IsLoopbackHost(host)) << host;
+    }
 }
 
 TEST(ResolveLocationTest, ResolvesAgainstTheCurrentHostAndPort) {
@@ -272,6 +295,7 @@ TEST(ResolveLocationTest, ResolvesAgainstTheCurrentHostAndPort) {
         {"/a b#frag ment", "http://h:81/a%20b"},
         {"/caf\xc3\xa9", "http://h:81/caf%C3%A9"},
         {"#top", "http://h:81/a/"},
+        {"https://h:81/x", "https://h:81/x"},
     };
     for (const auto& c : kCases) {
         std::string target, reason;
@@ -282,13 +306,18 @@ TEST(ResolveLocationTest, ResolvesAgainstTheCurrentHostAndPort) {
     std::string target, reason;
     ASSERT_TRUE(ResolveLocation(current, "/x", target, reason));
     EXPECT_EQ(target, "http://h/x") << "port 80 is not written";
+    ASSERT_TRUE(SplitUrl("https://h/a", current));
+    ASSERT_TRUE(ResolveLocation(current, "//other/x", target, reason));
+    EXPECT_EQ(target, "https://other/x") << "a scheme-relative location keeps https";
+    ASSERT_TRUE(ResolveLocation(current, "/x", target, reason));
+    EXPECT_EQ(target, "https://h/x") << "port 443 is not written for https";
 }
 
 TEST(ResolveLocationTest, RefusesWhatCannotBeFollowed) {
     CUrlParts current;
     ASSERT_TRUE(SplitUrl("http://h/a", current));
     for (const char* location :
-         {"/x\r\nX-Injected: 1", "/x\ny", "/x\ry", "/x\ty", "/\x7f", "https://h/", "ftp://h/x",
+         {"/x\r\nX-Injected: 1", "/x\ny", "/x\ry", "/x\ty", "/\x7f", "wss://h/", "ftp://h/x",
           "javascript:alert(1)", "http://user:pw@h/", "//user@h/", "http://h:0/"}) {
         std::string target = "untouched", reason;
         EXPECT_FALSE(ResolveLocation(current, location, target, reason)) << location;
@@ -296,13 +325,16 @@ TEST(ResolveLocationTest, RefusesWhatCannotBeFollowed) {
     }
 }
 
-TEST(ResolveLocationTest, SameOriginIgnoresHostCaseButNotThePort) {
-    CUrlParts a, b, c;
+TEST(ResolveLocationTest, SameOriginIgnoresHostCaseButNotThePortOrScheme) {
+    CUrlParts a, b, c, d;
     ASSERT_TRUE(SplitUrl("http://Host.example:8080/a", a));
     ASSERT_TRUE(SplitUrl("http://host.EXAMPLE:8080/b", b));
     ASSERT_TRUE(SplitUrl("http://host.example:8081/a", c));
+    ASSERT_TRUE(SplitUrl("https://host.example:8080/a", d));
     EXPECT_TRUE(SameOrigin(a, b));
     EXPECT_FALSE(SameOrigin(a, c));
+    EXPECT_FALSE(SameOrigin(a, d));
+    EXPECT_NE(OriginKey(a), OriginKey(d));
 }
 
 TEST(LogMaskTest, HidesCredentialsAndCookieValuesButKeepsNames) {

@@ -8,7 +8,8 @@
 
 #include "net/http_request.h"
 #include "tests/net/capture.h"
-#include "tests/net/scripted_server.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -477,7 +478,8 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
     ASSERT_EQ(request.status, 200);
 
-    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const CClosedPort closed;
+    const std::string url = closed.Url();
     const CCaptured log = CaptureDiagnostics([&] { request.Execute(url, "data"); });
     EXPECT_EQ(log.err, "Loading: " + url + "\nFailed: connection refused\n");
     EXPECT_EQ(request.failure, EHttpFailure::kConnectionRefused);
@@ -489,7 +491,7 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
 
     // A URL of another scheme or whose port is not a number goes nowhere
     // either.
-    for (const std::string bad : {"https://127.0.0.1/", "http://127.0.0.1:http/"}) {
+    for (const std::string bad : {"ftp://127.0.0.1/", "http://127.0.0.1:http/"}) {
         const CCaptured badLog = CaptureDiagnostics([&] { request.Execute(bad, ""); });
         EXPECT_EQ(badLog.err, "Loading: " + bad + "\nFailed: the URL is not understood\n");
         EXPECT_EQ(request.failure, EHttpFailure::kBadUrl);
@@ -537,7 +539,11 @@ TEST(HttpResponseTest, SendsTheExactRequestText) {
         expected.push_back(c.expected);
     }
     server.Wait();
-    EXPECT_EQ(server.Requests(), expected);
+    const std::vector<CRecordedRequest> received = server.Requests();
+    ASSERT_EQ(received.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(received[i].text, expected[i]);
+    }
 }
 
 TEST(HttpResponseTest, WritesDiagnosticLinesInOrder) {
@@ -584,7 +590,7 @@ TEST(HttpResponseTest, KeepsCookiesAndSendsThemBackMasked) {
     request.client.Close();
     server.Wait();
     ASSERT_EQ(server.Requests().size(), 2u);
-    EXPECT_NE(server.Requests()[1].find("\r\nCookie: a=1; b=2; sid=s3cr3t; \r\n"),
+    EXPECT_NE(server.Requests()[1].text.find("\r\nCookie: a=1; b=2; sid=s3cr3t; \r\n"),
               std::string::npos);
 }
 
@@ -619,7 +625,7 @@ TEST(HttpResponseTest, AReusedRequestNeverSendsResponseHeadersBack) {
         request.client.Close();
         server.Wait();
         ASSERT_EQ(server.Requests().size(), 2u);
-        EXPECT_EQ(server.Requests()[1],
+        EXPECT_EQ(server.Requests()[1].text,
                   "POST /2 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
                       "\r\nUser-Agent: Gloam\r\n" + c.headerLines +
                       "Content-Type: application/x-www-form-urlencoded\r\n"

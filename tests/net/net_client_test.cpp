@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "net/net_client.h"
-#include "tests/net/scripted_server.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ TEST_F(NetClientTest, SendsAndReceivesUntilThePeerCloses) {
     EXPECT_EQ(count, 0) << "a closed peer reads as 0, not as an error";
     EXPECT_EQ(reply, "HTTP/1.1 204 No Content\r\n\r\n");
     server.Wait();
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{request});
+    const std::vector<CRecordedRequest> received = server.Requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].text, request);
 }
 
 TEST_F(NetClientTest, FirstConnectionCachesTheAddressThatAccepted) {
@@ -69,7 +72,8 @@ TEST_F(NetClientTest, CachedAddressIsUsedWithoutResolving) {
     // The key names a port where nothing listens; only the cached value
     // points at the server. Resolving the key could never reach it.
     CScriptedServer server({Hold()});
-    const AddressCacheKey key("127.0.0.1", std::to_string(ClosedPort()));
+    const CClosedPort closed;
+    const AddressCacheKey key("127.0.0.1", std::to_string(closed.Port()));
     addressCache[key] = LoopbackAddress(server.Port());
 
     CNetClient client;
@@ -84,7 +88,8 @@ TEST_F(NetClientTest, CachedAddressIsUsedWithoutResolving) {
 TEST_F(NetClientTest, StaleCachedAddressIsReplacedByAFreshResolution) {
     CScriptedServer server({Hold()});
     const AddressCacheKey key("127.0.0.1", std::to_string(server.Port()));
-    addressCache[key] = LoopbackAddress(ClosedPort());
+    const CClosedPort closed;
+    addressCache[key] = LoopbackAddress(closed.Port());
 
     CNetClient client;
     ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
@@ -93,8 +98,14 @@ TEST_F(NetClientTest, StaleCachedAddressIsReplacedByAFreshResolution) {
 }
 
 TEST_F(NetClientTest, RefusedConnectionFailsAndCachesNothing) {
+    const CClosedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    // The port stays taken while the object lives, so no other socket can
+    // start listening there during the test.
+    uint16_t taken = 0;
+    EXPECT_EQ(platform::ListenLoopback(closed.Port(), taken), platform::kInvalidSocket);
     CNetClient client;
-    EXPECT_FALSE(client.Connect("127.0.0.1", ClosedPort()));
+    EXPECT_FALSE(client.Connect("127.0.0.1", closed.Port()));
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(client.failure, EHttpFailure::kConnectionRefused);
     EXPECT_TRUE(addressCache.empty());

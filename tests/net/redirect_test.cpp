@@ -8,7 +8,8 @@
 
 #include "net/http_request.h"
 #include "tests/net/capture.h"
-#include "tests/net/scripted_server.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ CScript Answer(const std::vector<std::string>& packets, bool closeAfter = false)
 std::string Redirect(int status, const std::string& location, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string RequestLine(const std::string& request) {
-    return request.substr(0, request.find("\r\n"));
-}
-
-std::string Body(const std::string& request) {
-    return request.substr(request.find("\r\n\r\n") + 4);
 }
 
 TEST(RedirectTest, FollowsMovedSeeOtherAndTemporaryWithTheRightBody) {
@@ -67,15 +60,16 @@ TEST(RedirectTest, FollowsMovedSeeOtherAndTemporaryWithTheRightBody) {
         EXPECT_NE(log.err.find("Loading: " + server.Url("/next") + "\n"), std::string::npos);
         request.client.Close();
         server.Wait();
-        const std::vector<std::string> requests = server.Requests();
+        const std::vector<CRecordedRequest> requests = server.Requests();
         ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(RequestLine(requests[1]), c.secondLine);
-        EXPECT_EQ(Body(requests[1]), c.secondBody);
-        EXPECT_NE(requests[1].find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
-                  std::string::npos);
-        EXPECT_NE(requests[1].find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos)
+        EXPECT_EQ(requests[1].requestLine, c.secondLine);
+        EXPECT_EQ(requests[1].body, c.secondBody);
+        EXPECT_NE(
+            requests[1].text.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+            std::string::npos);
+        EXPECT_NE(requests[1].text.find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos)
             << "same server: credentials go along";
-        EXPECT_EQ(requests[1].find("X-Only-First"), std::string::npos)
+        EXPECT_EQ(requests[1].text.find("X-Only-First"), std::string::npos)
             << "the caller's headers were for the first request only";
     }
 }
@@ -96,7 +90,7 @@ TEST(RedirectTest, RelativeTargetsStayOnTheSameHostAndPort) {
         request.client.Close();
         server.Wait();
         ASSERT_EQ(server.Requests().size(), 2u) << c.location;
-        EXPECT_EQ(RequestLine(server.Requests()[1]), c.secondLine);
+        EXPECT_EQ(server.Requests()[1].requestLine, c.secondLine);
     }
 }
 
@@ -123,11 +117,11 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
     other.Wait();
     ASSERT_EQ(first.Requests().size(), 1u);
     ASSERT_EQ(other.Requests().size(), 1u);
-    EXPECT_NE(first.Requests()[0].find("Authorization: Basic"), std::string::npos);
-    EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
-    EXPECT_EQ(other.Requests()[0].find("Cookie"), std::string::npos);
+    EXPECT_NE(first.Requests()[0].text.find("Authorization: Basic"), std::string::npos);
+    EXPECT_EQ(other.Requests()[0].text.find("Authorization"), std::string::npos);
+    EXPECT_EQ(other.Requests()[0].text.find("Cookie"), std::string::npos);
 
-    const std::string byName = "http://localhost:" + std::string(kPortPlaceholder) + "/n";
+    const std::string byName = "${SCHEME}://localhost:${PORT}/n";
     CScriptedServer same({Answer({Redirect(307, byName, "")}), Answer({kDone})});
     {
         CHTTPRequest request;
@@ -140,11 +134,11 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
     }
     same.Wait();
     ASSERT_EQ(same.Requests().size(), 2u);
-    EXPECT_NE(same.Requests()[0].find("Authorization: Basic"), std::string::npos);
-    EXPECT_NE(same.Requests()[0].find("Cookie: sid=42"), std::string::npos);
-    EXPECT_EQ(same.Requests()[1].find("Authorization"), std::string::npos);
-    EXPECT_EQ(same.Requests()[1].find("Cookie"), std::string::npos);
-    EXPECT_NE(same.Requests()[1].find("Host: localhost:"), std::string::npos);
+    EXPECT_NE(same.Requests()[0].text.find("Authorization: Basic"), std::string::npos);
+    EXPECT_NE(same.Requests()[0].text.find("Cookie: sid=42"), std::string::npos);
+    EXPECT_EQ(same.Requests()[1].text.find("Authorization"), std::string::npos);
+    EXPECT_EQ(same.Requests()[1].text.find("Cookie"), std::string::npos);
+    EXPECT_NE(same.Requests()[1].text.find("Host: localhost:"), std::string::npos);
 }
 
 TEST(RedirectTest, ConnectionLostWhileSkippingTheRedirectBodyStillFollows) {
@@ -186,6 +180,7 @@ TEST(RedirectTest, ChainsAndLoopsEndAfterTenRedirects) {
 }
 
 TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
+    const CClosedPort closed;
     const struct {
         const char* name;
         std::string response;
@@ -203,15 +198,15 @@ TEST(RedirectTest, RedirectsThatCannotBeFollowedAreTheResult) {
          "HTTP/1.1 301 Moved\r\nLocation: /x\rX-Injected: 1\r\nContent-Length: 2\r\n\r\nno", false,
          301, "no", ""},
         {"a scheme the client does not speak",
-         "HTTP/1.1 301 Moved\r\nLocation: https://127.0.0.1/\r\nContent-Length: 2\r\n\r\nno", false,
+         "HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/\r\nContent-Length: 2\r\n\r\nno", false,
          301, "no", ""},
         {"user information in the location",
          "HTTP/1.1 307 Moved\r\nLocation: http://u:p@127.0.0.1:${PORT}/\r\nContent-Length: "
          "2\r\n\r\nno",
          false, 307, "no", ""},
         {"a target that refuses the connection",
-         "HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:" + std::to_string(ClosedPort()) +
-             "/\r\nContent-Length: 9\r\n\r\nstay here",
+         "HTTP/1.1 301 Moved\r\nLocation: " + closed.Url() +
+             "\r\nContent-Length: 9\r\n\r\nstay here",
          false, 301, "stay here", ""},
     };
     for (const auto& c : kCases) {
@@ -235,9 +230,9 @@ TEST(RedirectTest, CookiesStayWithTheOriginThatSetThem) {
     const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
     CScriptedServer server(
         {Answer({"HTTP/1.1 301 Moved\r\nSet-Cookie: sid=from-a\r\n"
-                 "Location: http://localhost:${PORT}/b\r\nContent-Length: 0\r\n\r\n"}),
+                 "Location: ${SCHEME}://localhost:${PORT}/b\r\nContent-Length: 0\r\n\r\n"}),
          Answer({"HTTP/1.1 301 Moved\r\nSet-Cookie: sid=from-b\r\n"
-                 "Location: http://127.0.0.1:${PORT}/back\r\nContent-Length: 0\r\n\r\n"}),
+                 "Location: ${SCHEME}://127.0.0.1:${PORT}/back\r\nContent-Length: 0\r\n\r\n"}),
          Answer({ok}), Answer({ok})});
     CHTTPRequest request;
     request.SetCredentials("u", "p");
@@ -249,7 +244,10 @@ TEST(RedirectTest, CookiesStayWithTheOriginThatSetThem) {
     EXPECT_EQ(request.status, 200);
     request.client.Close();
     server.Wait();
-    const std::vector<std::string> sent = server.Requests();
+    std::vector<std::string> sent;
+    for (const CRecordedRequest& received : server.Requests()) {
+        sent.push_back(received.text);
+    }
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[1].find("Cookie"), std::string::npos) << "B has no cookie of its own yet";
     EXPECT_EQ(sent[1].find("Authorization"), std::string::npos);

@@ -7,7 +7,7 @@
 
 #include "net/http_request.h"
 #include "tests/net/capture.h"
-#include "tests/net/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 

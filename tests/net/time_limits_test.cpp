@@ -11,7 +11,8 @@
 
 #include "net/http_request.h"
 #include "tests/net/capture.h"
-#include "tests/net/scripted_server.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -150,9 +151,9 @@ TEST(TimeLimitTest, AServerThatNeverAcceptsTimesOutConnecting) {
 }
 
 TEST(TimeLimitTest, FailureReasonsOfConnecting) {
+    const CClosedPort closed;
     CHTTPRequest request;
-    CaptureDiagnostics(
-        [&] { request.Execute("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", ""); });
+    CaptureDiagnostics([&] { request.Execute(closed.Url(), ""); });
     EXPECT_EQ(request.failure, EHttpFailure::kConnectionRefused);
     CaptureDiagnostics([&] { request.Execute("http://no-such-host.invalid/", ""); });
     EXPECT_EQ(request.failure, EHttpFailure::kNameNotResolved);

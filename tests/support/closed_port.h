@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/socket.h"
 
 class CClosedPort {
   public:
@@ -14,8 +17,10 @@ class CClosedPort {
 
     // The port number; 0 when no port could be bound.
     uint16_t Port() const { return port; }
+    // "http://127.0.0.1:PORT" and `path`.
+    std::string Url(const std::string& path = "/") const;
 
   private:
-    int fd = -1;
+    platform::SocketHandle handle = platform::kInvalidSocket;
     uint16_t port = 0;
 };

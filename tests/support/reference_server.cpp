@@ -15,6 +15,7 @@ constexpr int kCommandTimeoutMs = 30000;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kStopGraceMs = 5000;
 constexpr int kBusyTimeoutMs = 5000;
+const char kApiPath[] = "/api/";
 
 // "key: ABC" -> "ABC" for the line that starts with `label`.
 std::string ValueAfter(const std::string& text, const std::string& label) {
@@ -97,6 +98,12 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
                                      "--port",         "0",
                                      "--window",       std::to_string(options.windowSeconds),
                                      "--clock-offset", std::to_string(options.clockOffset)};
+    if (options.tlsCertificate) {
+        const CTestCertificates& certificates = CTestCertificates::Shared();
+        argv.insert(argv.end(),
+                    {"--tls-cert", certificates.CertificateFile(*options.tlsCertificate),
+                     "--tls-key", certificates.KeyFile(*options.tlsCertificate)});
+    }
     if (!process.Start(argv, logPath)) {
         return Fail("cannot start the server");
     }
@@ -113,6 +120,9 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
     port = colon == std::string::npos ? 0 : std::atoi(baseUrl.c_str() + colon + 1);
     if (port <= 0) {
         return Fail("no port in: " + line);
+    }
+    if (options.tlsCertificate && *options.tlsCertificate != ETestCertificate::kIp) {
+        baseUrl = "https://localhost:" + std::to_string(port) + kApiPath;
     }
     return true;
 }

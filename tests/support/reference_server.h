@@ -5,16 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/test_certificates.h"
 
 struct CReferenceServerOptions {
     // Seconds added to the server's clock (positive: the server runs ahead).
     int64_t clockOffset = 0;
     // Accepted distance between a request's timestamp and the server's clock.
     int64_t windowSeconds = 300;
+    // When set, the server speaks HTTPS with this certificate of
+    // CTestCertificates::Shared() (whose CaFile() is the trust anchor).
+    std::optional<ETestCertificate> tlsCertificate;
 };
 
 struct CReportRow {
@@ -35,7 +40,10 @@ class CReferenceServer {
     bool Ready() const { return ready; }
     const std::string& Error() const { return error; }
 
-    const std::string& BaseUrl() const { return baseUrl; }  // "http://127.0.0.1:PORT/api/"
+    // "http://127.0.0.1:PORT/api/"; over HTTPS with the name the kind of
+    // certificate is meant to be reached by: "https://127.0.0.1:PORT/api/"
+    // for the IP address one, "https://localhost:PORT/api/" for the others.
+    const std::string& BaseUrl() const { return baseUrl; }
     int Port() const { return port; }
     const std::string& AppKey() const { return appKey; }
     const std::string& Secret() const { return secret; }

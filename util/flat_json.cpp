@@ -1,9 +1,12 @@
-#include "tests/support/flat_json.h"
+#include "util/flat_json.h"
+
+#include <set>
 
 #include "util/hex.h"
 
 namespace {
 
+constexpr unsigned char kFirstUnescaped = 0x20;
 constexpr unsigned long kFirstHighSurrogate = 0xD800;
 constexpr unsigned long kFirstLowSurrogate = 0xDC00;
 constexpr unsigned long kAfterSurrogates = 0xE000;
@@ -37,13 +40,14 @@ class CReader {
         if (Take('}')) {
             return AtEnd();
         }
+        std::set<std::string> names;
         do {
             std::string name;
             std::string value;
-            if (!String(name) || !Take(':') || !String(value)) {
+            if (!String(name) || !Take(':') || !String(value) || !names.insert(name).second) {
                 return false;
             }
-            members.emplace_back(name, value);
+            members.emplace_back(std::move(name), std::move(value));
         } while (Take(','));
         return Take('}') && AtEnd();
     }
@@ -77,7 +81,7 @@ class CReader {
             if (c == '"') {
                 return true;
             }
-            if (c < 0x20) {
+            if (c < kFirstUnescaped) {
                 return false;  // raw control bytes are not allowed in JSON strings
             }
             if (c != '\\') {
@@ -124,7 +128,7 @@ class CReader {
 
     // Four hexadecimal digits after "\u".
     bool CodeUnit(unsigned long& code) {
-        if (pos + 4 > text.size()) {
+        if (text.size() - pos < 4) {
             return false;
         }
         code = 0;
@@ -138,7 +142,8 @@ class CReader {
         return true;
     }
 
-    // A \uXXXX escape; a high surrogate must be followed by an escaped low one.
+    // A \uXXXX escape; a high surrogate must be followed by an escaped low
+    // one, since a lone surrogate has no UTF-8 form.
     bool Unicode(std::string& out) {
         unsigned long code = 0;
         if (!CodeUnit(code) || (code >= kFirstLowSurrogate && code < kAfterSurrogates)) {
