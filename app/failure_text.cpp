@@ -25,6 +25,10 @@ wxString DescribeLoginFailure(int32_t status, EHttpFailure failure, const std::s
     if (status == kStatusUnauthorized) {
         return "Wrong user name or password.";
     }
+    if (status == 0 && IsVerificationFailure(failure)) {
+        return "The web API at " + wxString::FromUTF8(DescribeServer(baseUrl)) +
+               " was not verified (" + DescribeFailure(failure) + "); nothing was sent.";
+    }
     if (status == 0) {
         return "Cannot reach the web API at " + wxString::FromUTF8(DescribeServer(baseUrl)) + " (" +
                DescribeFailure(failure) + ").";
@@ -62,10 +66,9 @@ wxString DescribeReportFailure(int32_t status, EHttpFailure failure, const std::
         case EHttpFailure::kCertificateExpired:
         case EHttpFailure::kCertificateNotYetValid:
         case EHttpFailure::kSecureConnectionFailed:
-            return "The web API at " + server + " was not verified (" + DescribeFailure(failure) +
-                   "), so nothing was sent.";
         case EHttpFailure::kCaFileUnreadable:
-            return "The extra CA file named by the settings cannot be read, so nothing was sent.";
+            return "The web API at " + server + " was not verified (" + DescribeFailure(failure) +
+                   "); nothing was sent.";
     }
     return wxString::Format("The web API answered %d.", static_cast<int>(status));
 }

@@ -25,8 +25,11 @@ bool FitsARequestLine(const std::string& text) {
 }
 
 void CheckParts(const CUrlParts& parts) {
-    Require(parts.scheme == "http", "the only scheme is http");
+    Require(parts.scheme == "http" || parts.scheme == "https", "the schemes are http and https");
     Require(parts.port != 0, "a port is never 0");
+    Require(HostLine(parts).find(':') != std::string::npos ||
+                parts.port == (parts.scheme == "https" ? kDefaultHttpsPort : kDefaultHttpPort),
+            "the Host line leaves out only the scheme's own default port");
     Require(!parts.path.empty() && parts.path[0] == '/', "a path starts with a slash");
     Require(parts.host.find_first_of("/?@") == std::string::npos,
             "a host holds no path, query or user information");

@@ -37,3 +37,17 @@ const char* DescribeFailure(EHttpFailure failure) {
     }
     return "unknown failure";
 }
+
+bool IsVerificationFailure(EHttpFailure failure) {
+    switch (failure) {
+        case EHttpFailure::kCertificateUntrusted:
+        case EHttpFailure::kCertificateWrongName:
+        case EHttpFailure::kCertificateExpired:
+        case EHttpFailure::kCertificateNotYetValid:
+        case EHttpFailure::kSecureConnectionFailed:
+        case EHttpFailure::kCaFileUnreadable:
+            return true;
+        default:
+            return false;
+    }
+}

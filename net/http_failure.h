@@ -24,6 +24,9 @@ enum class EHttpFailure {
 
 // A short lower-case phrase for messages ("connection refused").
 const char* DescribeFailure(EHttpFailure failure);
+// Whether the failure is an https server that could not be verified (or a
+// CA file that could not be read): nothing was sent to it.
+bool IsVerificationFailure(EHttpFailure failure);
 
 // Defaults a desktop user finds sensible: long enough for a slow network,
 // short enough that nobody waits for a dead server.

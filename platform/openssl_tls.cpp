@@ -2,6 +2,9 @@
 // BIO of our own that calls SendBytes and ReceiveBytes of socket.h, so the
 // time limits, the missing SIGPIPE and every socket binding (Winsock
 // included) carry over to TLS unchanged.
+#include <map>
+#include <mutex>
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -60,7 +63,7 @@ const BIO_METHOD* SocketMethod() {
 
 // Browser rules: the system's anchors plus the extra file, TLS 1.2 at least,
 // and a handshake that fails unless the chain verifies.
-SSL_CTX* NewContext(const std::string& caFile, TlsResult& problem) {
+SSL_CTX* NewClientContext(const std::string& caFile, TlsResult& problem) {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     if (context == nullptr) {
         problem = TlsResult::kHandshakeFailed;
@@ -74,6 +77,25 @@ SSL_CTX* NewContext(const std::string& caFile, TlsResult& problem) {
         problem = TlsResult::kCaFileUnreadable;
         return nullptr;
     }
+    return context;
+}
+
+// A client context per CA file, made once: reading the system's bundle takes
+// tens of milliseconds, far more than a handshake on a near network. Returns
+// a reference of the caller's own.
+SSL_CTX* ClientContext(const std::string& caFile, TlsResult& problem) {
+    static std::mutex mutex;
+    static std::map<std::string, SSL_CTX*> contexts;
+    std::lock_guard<std::mutex> lock(mutex);
+    SSL_CTX*& context = contexts[caFile];
+    if (context == nullptr) {
+        context = NewClientContext(caFile, problem);
+        if (context == nullptr) {
+            contexts.erase(caFile);  // a file that appears later is read then
+            return nullptr;
+        }
+    }
+    SSL_CTX_up_ref(context);
     return context;
 }
 
@@ -175,7 +197,7 @@ TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::
     session = nullptr;
     ERR_clear_error();
     TlsResult problem = TlsResult::kHandshakeFailed;
-    SSL_CTX* context = NewContext(caFile, problem);
+    SSL_CTX* context = ClientContext(caFile, problem);
     if (context == nullptr) {
         return problem;
     }

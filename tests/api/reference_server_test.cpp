@@ -46,6 +46,16 @@ std::string LogWith(const CReferenceServer& server, const std::string& line, siz
     return log;
 }
 
+// A document as the report builds it, with escaped quotes, slashes and
+// backslashes, UTF-8, spaces, and text that would be SQL if pasted.
+const std::string kTrickyDocument =
+    "{\"glVersion\":\"4.5 (Compatibility Profile) Mesa 22.3.6\","
+    "\"glRenderer\":\"llvmpipe \\\"LLVM 15.0.6\\\", 256 bits\","
+    "\"glVendor\":\"Mesa\\/X.org\",\"glPlatform\":\"GLX\","
+    "\"glExtensions\":\"GL_ARB_multisample GL_EXT_abgr\","
+    "\"glPlatformExtensions\":\"'); DROP TABLE reports; -- \\\\ caf\xc3\xa9\","
+    "\"hostName\":\"test-host.example\"}";
+
 class ApiReference : public ::testing::Test {
   protected:
     explicit ApiReference(int64_t serverClockOffset = 0) : server(Options(serverClockOffset)) {}
@@ -125,15 +135,7 @@ TEST_F(ApiReference, UnknownMethodIsNotFound) {
 }
 
 TEST_F(ApiReference, StatisticsAreStoredByteForByte) {
-    // A document as the report builds it, with escaped quotes, slashes and
-    // backslashes, UTF-8, spaces, and text that would be SQL if pasted.
-    const std::string document =
-        "{\"glVersion\":\"4.5 (Compatibility Profile) Mesa 22.3.6\","
-        "\"glRenderer\":\"llvmpipe \\\"LLVM 15.0.6\\\", 256 bits\","
-        "\"glVendor\":\"Mesa\\/X.org\",\"glPlatform\":\"GLX\","
-        "\"glExtensions\":\"GL_ARB_multisample GL_EXT_abgr\","
-        "\"glPlatformExtensions\":\"'); DROP TABLE reports; -- \\\\ caf\xc3\xa9\","
-        "\"hostName\":\"test-host.example\"}";
+    const std::string document = kTrickyDocument;
     api.SetCredentials(server.User(), server.Password());
     int32_t status = 0;
     std::string answer = api.Call("glStats", document, status, "POST");
@@ -162,12 +164,11 @@ TEST(ApiReferenceHttps, SignedCallsGoOverVerifiedTls) {
     int32_t status = 0;
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.");
     EXPECT_EQ(status, 200);
-    const std::string document = "{\"glVersion\":\"4.5\",\"glPlatform\":\"GLX\"}";
-    api.Call("glStats", document, status, "POST");
+    api.Call("glStats", kTrickyDocument, status, "POST");
     EXPECT_EQ(status, 200);
     const std::vector<CReportRow> reports = server.Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].document, document);
+    EXPECT_EQ(reports[0].document, kTrickyDocument);
 }
 
 // A server that cannot be verified gets no request at all: the login fails

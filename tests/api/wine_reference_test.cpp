@@ -1,6 +1,7 @@
 // CHFApi of the Windows build against the Linux build's reference servers,
 // which CTest starts before these tests (tests/api/reference-fixture) and
-// describes in a file: one server on the real clock, one 1000 s ahead.
+// describes in a file: one server on the real clock, one 1000 s ahead, and
+// two over HTTPS (the good test certificate, and one that no anchor signs).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -66,6 +67,30 @@ TEST_F(WineReferenceTest, StatisticsAreAccepted) {
     int32_t status = 0;
     api.Call("glStats", document, status, "POST");
     EXPECT_EQ(200, status);
+}
+
+// Over HTTPS, verified with OpenSSL against the Windows trust store plus the
+// test CA file: the good server is reached, the untrusted one gets nothing.
+TEST_F(WineReferenceTest, HttpsReachesOnlyAVerifiedServer) {
+    ASSERT_FALSE(fixture["URL_TLS"].empty());
+    api.SetCaFile(fixture["CA_FILE"]);
+    api.SetCredentials(fixture["USER"], fixture["PASSWORD"]);
+    int32_t status = 0;
+    api.SetBaseUrl(fixture["URL_TLS"]);
+    EXPECT_EQ("Logged in.", api.Call("login", "{}", status, "POST"));
+    EXPECT_EQ(200, status);
+
+    api.SetBaseUrl(fixture["URL_UNTRUSTED"]);
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(EHttpFailure::kCertificateUntrusted, api.LastFailure());
+
+    // Without the test CA, the good server's authority is unknown to Windows.
+    CHFApi plain;
+    plain.SetAppKey(fixture["KEY"], fixture["SECRET"]);
+    plain.SetBaseUrl(fixture["URL_TLS"]);
+    plain.Call("login", "{}", status, "POST");
+    EXPECT_EQ(EHttpFailure::kCertificateUntrusted, plain.LastFailure());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "app/status_icons.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -162,6 +164,59 @@ TEST_F(LoginTest, UnreachableServerKeepsAskingUntilCancel) {
     EXPECT_EQ(second.failureLine, "Cannot reach the web API at 127.0.0.1:1 (connection refused).");
     EXPECT_TRUE(second.failureLineFits);
     EXPECT_EQ(message, "Login failed!");
+}
+
+// A server whose certificate does not verify is named with the reason, and
+// gets nothing: the handshake ends before the login is sent.
+TEST_F(LoginTest, AnUnverifiedHttpsServerIsNamedWithTheReason) {
+    const CTestCertificates& files = CTestCertificates::Shared();
+    CScriptedServer untrusted(
+        [](const CRecordedRequest&, size_t) { return CScript(HttpResponse(200, "Logged in.")); },
+        {files.CertificateFile(ETestCertificate::kUntrusted),
+         files.KeyFile(ETestCertificate::kUntrusted)});
+    CHFApi secure;
+    secure.SetAppKey(server.AppKey(), server.Secret());
+    secure.SetBaseUrl("https://localhost:" + std::to_string(untrusted.Port()) + "/api/");
+    secure.SetCaFile(files.CaFile());
+    CDialogHolder secureDialog = MakeShownDialog(&secure);
+    SLoginSeen second;
+    wxString message;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = secureDialog->LogIn(), CLoginAttempt::Ok(User(), Password()),
+                  CLoginAttempt::Cancel(&second), CMessageBoxSeen(&message));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(second.failureLine,
+              wxString::Format("The web API at localhost:%d was not verified (the server's "
+                               "certificate is not trusted); nothing was sent.",
+                               static_cast<int>(untrusted.Port())));
+    untrusted.Wait();
+    for (const CRecordedRequest& request : untrusted.Requests()) {
+        EXPECT_EQ(request.text, "");
+    }
+}
+
+// Over plain http to another machine the password can be read on the way:
+// the run's log says so once, however often the user tries.
+TEST_F(LoginTest, APasswordOverPlainHttpToAnotherMachineIsWarnedAboutOnce) {
+    CHFApi remote;
+    remote.SetAppKey(server.AppKey(), server.Secret());
+    remote.SetBaseUrl("http://gloamtest-remote.invalid/api/");
+    CDialogHolder remoteDialog = MakeShownDialog(&remote);
+    wxString message;
+    wxTEST_DIALOG(remoteDialog->LogIn(), CLoginAttempt::Ok(User(), Password()),
+                  CLoginAttempt::Ok(User(), Password()), CLoginAttempt::Cancel(),
+                  CMessageBoxSeen(&message));
+    const std::string log = std::string(remoteDialog->detailText->GetValue().utf8_str());
+    const std::string warning =
+        "Warning: the password travels unencrypted to gloamtest-remote.invalid:80 (plain http).";
+    const size_t first = log.find(warning);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << "once: " << log;
+
+    // To this machine it never leaves it: no warning.
+    wxTEST_DIALOG(dialog->LogIn(), CLoginAttempt::Ok(User(), Password()));
+    EXPECT_EQ(std::string(dialog->detailText->GetValue().utf8_str()).find("Warning"),
+              std::string::npos);
 }
 
 }  // namespace

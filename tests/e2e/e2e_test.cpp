@@ -15,12 +15,13 @@
 #include "tests/e2e/user_session.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/closed_port.h"
-#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/test_name.h"
 #include "tests/support/wait_until.h"
+#include "util/flat_json.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ int CountLines(const std::string& log, const std::string& part) {
 
 class EndToEnd : public ::testing::Test {
   protected:
+    explicit EndToEnd(const CReferenceServerOptions& options = CReferenceServerOptions())
+        : server(options) {}
+
     void SetUp() override { ASSERT_TRUE(server.Ready()) << server.Error(); }
     void TearDown() override {
         if (HasFailure()) {
@@ -175,6 +179,42 @@ TEST_F(EndToEnd, WrongPasswordThenRightOneAsksOnceMoreAndCompletesTheRun) {
     ExpectNoSecretInOutput();
     EXPECT_EQ(std::string::npos, session.ProgramOutput().find("Gtk-CRITICAL"))
         << "the toolkit complained while the log filled";
+    CloseProgram();
+}
+
+namespace {
+
+// The reference server over HTTPS with the good test certificate; the
+// program trusts the test CA through GLOAMTEST_CA_FILE.
+class EndToEndHttps : public EndToEnd {
+  protected:
+    EndToEndHttps() : EndToEnd(TlsOptions()) {}
+
+    static CReferenceServerOptions TlsOptions() {
+        CReferenceServerOptions options;
+        options.tlsCertificate = ETestCertificate::kGood;
+        return options;
+    }
+};
+
+}  // namespace
+
+TEST_F(EndToEndHttps, AWholeRunOverVerifiedHttpsStoresTheReport) {
+    CProgramSettings settings = Settings();
+    settings.caFile = CTestCertificates::Shared().CaFile();
+    ASSERT_EQ(0u, settings.apiUrl.rfind("https://", 0)) << settings.apiUrl;
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    WindowId login = session.WaitForLogin();
+    ASSERT_NE(0u, login) << "no login dialog after Test!";
+    ASSERT_TRUE(session.SignIn(login, server.User(), server.Password())) << session.Error();
+    ASSERT_TRUE(WaitForReports(1)) << "no report stored; server log:\n" << server.Log();
+    const std::string log = server.Log();
+    EXPECT_EQ(1, CountLines(log, "POST /api/login 200")) << log;
+    EXPECT_EQ(1, CountLines(log, "POST /api/glStats 200")) << log;
+    EXPECT_NE(std::string::npos, session.ProgramOutput().find("Loading: https://localhost:"));
+    EXPECT_EQ(std::string::npos, session.ProgramOutput().find("unencrypted"));
+    ExpectNoSecretInOutput();
     CloseProgram();
 }
 

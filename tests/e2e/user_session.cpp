@@ -30,9 +30,17 @@ constexpr int kButtonFromBottom = 23;
 constexpr int kEnterTimeoutMs = 3000;
 // The variables that could point the program elsewhere or change its GL.
 const char* const kInheritedSettings[] = {
-    "GLOAMTEST_API_URL",        "GLOAMTEST_APP_KEY",       "GLOAMTEST_SIGNING_SECRET",
-    "MESA_GL_VERSION_OVERRIDE", "MESA_EXTENSION_OVERRIDE", "XAUTHORITY",
-    "XDG_CONFIG_HOME",          "WAYLAND_DISPLAY",
+    "GLOAMTEST_API_URL",
+    "GLOAMTEST_APP_KEY",
+    "GLOAMTEST_SIGNING_SECRET",
+    "MESA_GL_VERSION_OVERRIDE",
+    "MESA_EXTENSION_OVERRIDE",
+    "XAUTHORITY",
+    "XDG_CONFIG_HOME",
+    "WAYLAND_DISPLAY",
+    "GLOAMTEST_CA_FILE",
+    "SSL_CERT_FILE",
+    "SSL_CERT_DIR",
 };
 
 }  // namespace
@@ -90,6 +98,9 @@ bool CUserSession::Start(const std::string& programPath, const CProgramSettings&
     environment.set["GLOAMTEST_API_URL"] = settings.apiUrl;
     environment.set["GLOAMTEST_APP_KEY"] = settings.appKey;
     environment.set["GLOAMTEST_SIGNING_SECRET"] = settings.signingSecret;
+    if (!settings.caFile.empty()) {
+        environment.set["GLOAMTEST_CA_FILE"] = settings.caFile;
+    }
     if (!settings.glVersionOverride.empty()) {
         environment.set["MESA_GL_VERSION_OVERRIDE"] = settings.glVersionOverride;
     }

@@ -28,6 +28,7 @@ struct CProgramSettings {
     std::string apiUrl;
     std::string appKey;
     std::string signingSecret;
+    std::string caFile;  // GLOAMTEST_CA_FILE; empty leaves it unset
     // Mesa's overrides; empty leaves the variable unset.
     std::string glVersionOverride;
     std::string extensionOverride;
