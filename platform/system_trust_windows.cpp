@@ -1,7 +1,9 @@
 // Trust anchors on Windows: the certificates of the system's "ROOT" store,
 // the ones Windows itself trusts for TLS, copied into OpenSSL's store.
-#include <wincrypt.h>
+// <windows.h> first: <wincrypt.h> uses its types without including it.
 #include <windows.h>
+
+#include <wincrypt.h>
 
 #include <openssl/x509.h>
 

@@ -21,13 +21,16 @@ SocketHandle Handle(SOCKET native) {
 }
 
 // Waits for `events` on the socket: 1 when ready, 0 when the time limit
-// passed first, -1 on error.
-int WaitFor(SocketHandle handle, short events, int timeLimit) {
+// passed first, -1 on error. `reported` receives what the wait saw.
+int WaitFor(SocketHandle handle, short events, int timeLimit, short* reported = nullptr) {
     WSAPOLLFD entry;
     entry.fd = Native(handle);
     entry.events = events;
     entry.revents = 0;
     const int ready = WSAPoll(&entry, 1, timeLimit < 0 ? -1 : timeLimit);
+    if (reported != nullptr) {
+        *reported = entry.revents;
+    }
     return ready == SOCKET_ERROR ? -1 : ready;
 }
 
@@ -162,9 +165,16 @@ int SendBytes(SocketHandle handle, const void* data, int length, int timeLimit) 
 }
 
 int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit) {
-    const int ready = WaitFor(handle, POLLRDNORM, timeLimit);
+    short reported = 0;
+    const int ready = WaitFor(handle, POLLRDNORM, timeLimit, &reported);
     if (ready <= 0) {
         return ready == 0 ? kSocketTimedOut : kSocketError;
+    }
+    // A reset connection is reported as POLLERR. Windows' recv would fail on
+    // it as well, but Wine's WSAPoll clears the error it reports, and its recv
+    // then returns 0 as if the peer had closed in order.
+    if ((reported & POLLERR) != 0) {
+        return kSocketError;
     }
     const int got = ::recv(Native(handle), static_cast<char*>(buffer), size, 0);
     return got == SOCKET_ERROR ? kSocketError : got;

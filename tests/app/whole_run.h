@@ -5,7 +5,7 @@
 #pragma once
 
 // Names the driver setting a child process runs; unset in the parent.
-extern const char* const kWholeRunCaseVariable;
+inline constexpr char kWholeRunCaseVariable[] = "GLOAMTEST_WHOLE_RUN_CASE";
 
 // Registers the child's test for the named setting; false for an unknown name.
 bool RegisterWholeRunChild(const char* caseName);

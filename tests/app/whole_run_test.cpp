@@ -25,8 +25,6 @@
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
 
-const char* const kWholeRunCaseVariable = "GLOAMTEST_WHOLE_RUN_CASE";
-
 namespace {
 
 // Longest time one child (server start, login, probe, report) may take.
