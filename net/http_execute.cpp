@@ -208,12 +208,12 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
         return false;
     }
     LogError("Loading: " + MaskUrlForLog(target));
-    // Connect before leaving this response: when the target cannot be
-    // reached, this response (still unread on its connection) is the result.
     if (current.scheme == "https" && next.scheme == "http" && !user.empty()) {
         LogError("Redirect not followed: it leaves https for plain http while credentials are set");
         return false;
     }
+    // Connect before leaving this response: when the target cannot be
+    // reached, this response (still unread on its connection) is the result.
     CNetClient nextClient;
     if (!Open(nextClient, next)) {
         LogError(std::string("Redirect not followed: ") + DescribeFailure(nextClient.failure));
