@@ -151,6 +151,13 @@ void CheckRequest(const CScriptedConnection& connection, const COptions& options
     if (connection.written.empty()) {
         return;  // reset before the request went out
     }
+    if (static_cast<unsigned char>(connection.written[0]) == 0x16) {
+        // A TLS handshake record (an https redirect target): the scripted
+        // bytes never complete a handshake, so no request follows it.
+        Require(connection.written.find("HTTP/1.1") == std::string::npos,
+                "nothing is sent in the clear before the handshake completes");
+        return;
+    }
     const size_t headEnd = connection.written.find("\r\n\r\n");
     Require(headEnd != std::string::npos, "a request is sent whole");
     const std::vector<std::string> lines = Lines(connection.written.substr(0, headEnd));
