@@ -322,11 +322,15 @@ void RunOnce(CHTTPRequest& request, const COptions& options) {
            request.ReadPiece() >= 0) {
         Require(++pieces < kMaxPieces, "streaming ends");
     }
-    // The response comes from the last connection the client talked on.
+    // The response comes from the last connection the client talked HTTP
+    // on; a TLS handshake that failed (an https redirect target) left the
+    // redirect response as the result.
     const CScriptedConnection* last = nullptr;
     for (size_t i = firstConnection; i < network.nextConnection; ++i) {
         const CScriptedConnection& connection = network.connections[i];
-        if (connection.connect == CScriptedConnection::EConnect::kAccept &&
+        const bool handshake =
+            !connection.written.empty() && static_cast<unsigned char>(connection.written[0]) == 0x16;
+        if (connection.connect == CScriptedConnection::EConnect::kAccept && !handshake &&
             (!connection.written.empty() || connection.receiveCalls > 0)) {
             last = &connection;
         }
