@@ -11,6 +11,13 @@ wxString Seconds(int milliseconds) {
     return wxString::Format(seconds == 1 ? "%d second" : "%d seconds", seconds);
 }
 
+// An https server that could not be verified (or a CA file that could not
+// be read): the same sentence in the login dialog and in the run's log.
+wxString NotVerified(const wxString& server, EHttpFailure failure) {
+    return "The web API at " + server + " was not verified (" + DescribeFailure(failure) +
+           "); nothing was sent.";
+}
+
 }  // namespace
 
 std::string DescribeServer(const std::string& baseUrl) {
@@ -26,8 +33,7 @@ wxString DescribeLoginFailure(int32_t status, EHttpFailure failure, const std::s
         return "Wrong user name or password.";
     }
     if (status == 0 && IsVerificationFailure(failure)) {
-        return "The web API at " + wxString::FromUTF8(DescribeServer(baseUrl)) +
-               " was not verified (" + DescribeFailure(failure) + "); nothing was sent.";
+        return NotVerified(wxString::FromUTF8(DescribeServer(baseUrl)), failure);
     }
     if (status == 0) {
         return "Cannot reach the web API at " + wxString::FromUTF8(DescribeServer(baseUrl)) + " (" +
@@ -67,8 +73,7 @@ wxString DescribeReportFailure(int32_t status, EHttpFailure failure, const std::
         case EHttpFailure::kCertificateNotYetValid:
         case EHttpFailure::kSecureConnectionFailed:
         case EHttpFailure::kCaFileUnreadable:
-            return "The web API at " + server + " was not verified (" + DescribeFailure(failure) +
-                   "); nothing was sent.";
+            return NotVerified(server, failure);
     }
     return wxString::Format("The web API answered %d.", static_cast<int>(status));
 }
