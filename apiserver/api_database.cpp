@@ -145,6 +145,10 @@ bool CApiDatabase::ReadSchemaVersion(int& version) {
     return true;
 }
 
+bool CApiDatabase::WriteSchemaVersion() {
+    return Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+}
+
 bool CApiDatabase::Create(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!CreateOwnerOnly(path, lastError) || !OpenFile(path, SQLITE_OPEN_READWRITE)) {
@@ -166,7 +170,7 @@ bool CApiDatabase::Create(const std::string& path) {
         return false;
     }
     if (!Exec("BEGIN") || !Exec(kSchema) || !Exec(kResultsSchema) ||
-        !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
+        !WriteSchemaVersion() ||
         !Exec("COMMIT")) {
         Fail("cannot create the tables in " + path);
         Exec("ROLLBACK");
@@ -196,7 +200,7 @@ bool CApiDatabase::Open(const std::string& path) {
 
 bool CApiDatabase::Upgrade(const std::string& path) {
     if (!Exec("BEGIN") || !Exec(kResultsSchema) || !JudgeStoredReports() ||
-        !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
+        !WriteSchemaVersion() ||
         !Exec("COMMIT")) {
         Fail("cannot add the report results to " + path);
         Exec("ROLLBACK");

@@ -103,6 +103,7 @@ class CApiDatabase {
     bool OpenFile(const std::string& path, int flags);
     bool Exec(const char* sql);
     bool ReadSchemaVersion(int& version);
+    bool WriteSchemaVersion();
     bool Upgrade(const std::string& path);
     // Works out the results of every stored report (inside a transaction).
     bool JudgeStoredReports();
