@@ -126,6 +126,8 @@ TEST_F(NetClientTest, StopNetworkingEmptiesTheCache) {
     addressCache[AddressCacheKey("127.0.0.1", "1")] = LoopbackAddress(1);
     StopNetworking();
     EXPECT_TRUE(addressCache.empty());
+    // Winsock counts starts and stops; the fixture's stop is still to come.
+    ASSERT_TRUE(StartNetworking());
 }
 
 TEST_F(NetClientTest, SendAllOfNothingSendsNothing) {
