@@ -84,6 +84,7 @@ TEST(TimeLimitTest, ASlowButSteadyServerIsNotCutOff) {
     EXPECT_EQ(request.status, 200);
     EXPECT_TRUE(request.finished);
     EXPECT_EQ(request.BodyText(), "slowly");
+    request.client.Close();
     server.Wait();
 }
 
