@@ -169,8 +169,7 @@ bool CApiDatabase::Create(const std::string& path) {
         lastError = path + " holds another database; refusing to change it";
         return false;
     }
-    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec(kResultsSchema) ||
-        !WriteSchemaVersion() ||
+    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec(kResultsSchema) || !WriteSchemaVersion() ||
         !Exec("COMMIT")) {
         Fail("cannot create the tables in " + path);
         Exec("ROLLBACK");
@@ -199,8 +198,7 @@ bool CApiDatabase::Open(const std::string& path) {
 }
 
 bool CApiDatabase::Upgrade(const std::string& path) {
-    if (!Exec("BEGIN") || !Exec(kResultsSchema) || !JudgeStoredReports() ||
-        !WriteSchemaVersion() ||
+    if (!Exec("BEGIN") || !Exec(kResultsSchema) || !JudgeStoredReports() || !WriteSchemaVersion() ||
         !Exec("COMMIT")) {
         Fail("cannot add the report results to " + path);
         Exec("ROLLBACK");
