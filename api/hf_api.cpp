@@ -64,8 +64,7 @@ void CHFApi::SetBaseUrl(const std::string& url) {
 
 bool CHFApi::SendsPasswordInClear() const {
     CUrlParts parts;
-    return !user.empty() && SplitUrl(baseUrl, parts) && parts.scheme == "http" &&
-           !IsLoopbackHost(parts.host);
+    return !user.empty() && SplitUrl(baseUrl, parts) && TravelsInClear(parts);
 }
 
 void CHFApi::SetClock(ClockFunction clockFunction) {

@@ -19,7 +19,6 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
             CHTTPRequest request;
             request.limits = timeLimits;
             request.caFile = caFile;
-            request.caFile = caFile;
             request.method = lowerMethod;
             if (!user.empty()) {
                 request.SetCredentials(user, password);

@@ -44,8 +44,7 @@ bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
 void CHTTPRequest::WarnIfPasswordInClear() const {
     // Once per process: every call of a session would repeat it.
     static std::atomic<bool> warned(false);
-    if (user.empty() || origin.scheme != "http" || IsLoopbackHost(origin.host) ||
-        warned.exchange(true)) {
+    if (user.empty() || !TravelsInClear(origin) || warned.exchange(true)) {
         return;
     }
     LogError("Warning: the password travels unencrypted (plain http) to " + origin.host);

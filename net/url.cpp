@@ -177,6 +177,10 @@ bool IsLoopbackHost(const std::string& host) {
     return dots == 3;
 }
 
+bool TravelsInClear(const CUrlParts& parts) {
+    return parts.scheme == kHttpScheme && !IsLoopbackHost(parts.host);
+}
+
 bool SameOrigin(const CUrlParts& a, const CUrlParts& b) {
     return a.scheme == b.scheme && a.port == b.port &&
            CStringUtil::ToLower(a.host) == CStringUtil::ToLower(b.host);

@@ -41,6 +41,9 @@ bool ResolveLocation(const CUrlParts& current, const std::string& location, std:
 // Whether the host names this machine's loopback interface ("localhost",
 // 127.0.0.0/8, "::1"), judged from the text alone.
 bool IsLoopbackHost(const std::string& host);
+// Whether what is sent to the URL can be read on the way: plain http to a
+// host other than this machine.
+bool TravelsInClear(const CUrlParts& parts);
 
 // Same scheme, same host (letter case ignored) and same port.
 bool SameOrigin(const CUrlParts& a, const CUrlParts& b);

@@ -168,8 +168,7 @@ TlsSession* NewSession(SSL_CTX* context, SocketHandle socket, int timeLimit) {
     SSL_CTX_free(context);  // the connection holds its own reference
     BIO* bio = session->ssl != nullptr ? BIO_new(SocketMethod()) : nullptr;
     if (bio == nullptr) {
-        session->broken = true;
-        EndTls(session);
+        AbandonTls(session);
         return nullptr;
     }
     BIO_set_data(bio, session);
@@ -184,9 +183,7 @@ TlsResult Handshake(TlsSession* started, int (*handshake)(SSL*), TlsSession*& se
     const int result = handshake(started->ssl);
     if (result != 1) {
         const TlsResult failure = HandshakeFailure(*started, SSL_get_error(started->ssl, result));
-        started->broken = true;
-        EndTls(started);
-        ERR_clear_error();
+        AbandonTls(started);
         return failure;
     }
     session = started;
@@ -209,8 +206,7 @@ TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::
         return TlsResult::kHandshakeFailed;
     }
     if (!ExpectHost(started->ssl, hostName)) {
-        started->broken = true;
-        EndTls(started);
+        AbandonTls(started);
         return TlsResult::kHandshakeFailed;
     }
     return Handshake(started, SSL_connect, session);

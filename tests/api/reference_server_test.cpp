@@ -135,15 +135,14 @@ TEST_F(ApiReference, UnknownMethodIsNotFound) {
 }
 
 TEST_F(ApiReference, StatisticsAreStoredByteForByte) {
-    const std::string document = kTrickyDocument;
     api.SetCredentials(server.User(), server.Password());
     int32_t status = 0;
-    std::string answer = api.Call("glStats", document, status, "POST");
+    std::string answer = api.Call("glStats", kTrickyDocument, status, "POST");
     EXPECT_EQ(status, 200);
     EXPECT_NE(answer.find("stored"), std::string::npos) << answer;
     std::vector<CReportRow> reports = server.Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].document, document);
+    EXPECT_EQ(reports[0].document, kTrickyDocument);
     EXPECT_EQ(reports[0].userName, server.User());
 }
 

@@ -1,10 +1,9 @@
 #include "tests/e2e/user_session.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+
+#include "tests/support/temp_folder.h"
 
 const char kMainWindowTitle[] = "^Harrowfield Awesome Duskward Compatibility Checker \\(tm\\)$";
 const char kLoginTitle[] = "^Login$";
@@ -74,12 +73,10 @@ std::string CUserSession::ProgramOutput() const {
 
 bool CUserSession::Start(const std::string& programPath, const CProgramSettings& settings) {
     started = std::chrono::steady_clock::now();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gloamtest-e2e-XXXXXX";
-    if (!mkdtemp(&pattern[0])) {
+    home = MakeTempFolder("gloamtest-e2e");
+    if (home.empty()) {
         return Fail("cannot create a home folder");
     }
-    home = pattern;
     outputPath = home + "/program-output.txt";
     if (!display.Start()) {
         return Fail(display.Error());

@@ -276,6 +276,22 @@ TEST(SplitUrlTest, LoopbackHostsAreKnownFromTheirText) {
     }
 }
 
+TEST(SplitUrlTest, OnlyPlainHttpToAnotherMachineTravelsInClear) {
+    const struct {
+        const char* url;
+        bool inClear;
+    } kCases[] = {
+        {"http://example.com/api/", true},   {"HTTP://10.0.0.1:8080/", true},
+        {"https://example.com/api/", false}, {"http://localhost:8080/", false},
+        {"http://127.0.0.1/api/", false},    {"http://[::1]:8080/", false},
+    };
+    for (const auto& c : kCases) {
+        CUrlParts parts;
+        ASSERT_TRUE(SplitUrl(c.url, parts)) << c.url;
+        EXPECT_EQ(TravelsInClear(parts), c.inClear) << c.url;
+    }
+}
+
 TEST(ResolveLocationTest, ResolvesAgainstTheCurrentHostAndPort) {
     CUrlParts current;
     ASSERT_TRUE(SplitUrl("http://h:81/a/b?q=1", current));

@@ -1,12 +1,13 @@
 #include "tests/support/reference_server.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -68,12 +69,10 @@ bool CReferenceServer::AddAccount(const std::string& userName, const std::string
 }
 
 bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gloamtest-api-XXXXXX";
-    if (!mkdtemp(&pattern[0])) {
+    folder = MakeTempFolder("gloamtest-api");
+    if (folder.empty()) {
         return Fail("cannot create a temporary folder");
     }
-    folder = pattern;
     databasePath = folder + "/api.db";
     logPath = folder + "/server.log";
 

@@ -7,12 +7,13 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -201,13 +202,12 @@ class CSharedSet {
 
   private:
     static std::string MakeFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gloamtest-certs-XXXXXX";
-        if (!mkdtemp(&pattern[0])) {
+        std::string folder = MakeTempFolder("gloamtest-certs");
+        if (folder.empty()) {
             std::perror("test certificates: cannot create a temporary folder");
             std::abort();
         }
-        return pattern;
+        return folder;
     }
 };
 
