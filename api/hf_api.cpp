@@ -75,16 +75,27 @@ int64_t CHFApi::Now() const {
     return clock ? clock() : SystemClock();
 }
 
+void CHFApi::Prepare(CHTTPRequest& request, const CDeadline& deadline) const {
+    request.limits = timeLimits;
+    request.caFile = caFile;
+    request.deadline = deadline;
+    request.cancel = &cancelSignal;
+}
+
 void CHFApi::CheckTime() {
+    CheckTimeWithin(CDeadline::In(timeLimits.totalMs));
+}
+
+void CHFApi::CheckTimeWithin(const CDeadline& deadline) {
     const int64_t started = Now();
     {
         // No credentials and no extra headers: the check is not signed.
         CHTTPRequest request;
-        request.limits = timeLimits;
-        request.caFile = caFile;
+        Prepare(request, deadline);
         request.Execute(baseUrl + "?timeCheck=" + std::to_string(started), "");
         lastFailure = request.failure;
-        if (request.status == 200) {
+        // A body cut short is no offset: its digits may be missing some.
+        if (request.status == 200 && request.finished) {
             clockOffset = ParseLeadingInteger(request.BodyText());
         }
     }

@@ -2,7 +2,10 @@
 // envelope (application key, data, a timestamp in the server's time, and an
 // HMAC-SHA-256 signature under the signing secret, which never travels).
 // A call refused with 401 while the clock offset may be stale runs the clock
-// check and is repeated once. Not thread-safe: one GUI thread uses it.
+// check, and is repeated once when the check moved the offset. A call, with
+// its redirects, clock check and repetition, ends within the total time
+// limit. Not thread-safe: one thread makes the calls, though any thread may
+// Cancel them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +13,9 @@
 #include <ostream>
 #include <string>
 
+#include "net/deadline.h"
 #include "net/http_failure.h"
+#include "platform/socket.h"
 
 class CHTTPRequest;
 
@@ -41,7 +46,8 @@ class CHFApi {
     // Stores the URL (ending in "/": method names are appended). Nothing is
     // sent: the clock check runs when a call is refused with 401.
     void SetBaseUrl(const std::string& url);
-    // Time limits for every later exchange (defaults: net/http_failure.h).
+    // Time limits for every later exchange (defaults: net/http_failure.h);
+    // `totalMs` bounds a whole Call, clock check and repetition included.
     void SetTimeLimits(const CTimeLimits& limits) { timeLimits = limits; }
     const CTimeLimits& TimeLimits() const { return timeLimits; }
     // A PEM file of further trust anchors for an https base URL (a private
@@ -54,9 +60,18 @@ class CHFApi {
     // kNone when it did.
     EHttpFailure LastFailure() const { return lastFailure; }
 
-    // Clock check: GET base URL + "?timeCheck=" + local time; a 200 answer's
-    // body is the seconds to add to the local clock. Any other outcome keeps
-    // the old offset. The time of the check is recorded in every case.
+    // From any thread: the call in progress ends at once with status 0 and
+    // LastFailure kCancelled, sending nothing further, and so does every
+    // later call until ResetCancel.
+    void Cancel() { cancelSignal.Raise(); }
+    // Allows calls again; only while no call is in progress.
+    void ResetCancel() { cancelSignal.Clear(); }
+    bool Cancelled() const { return cancelSignal.Raised(); }
+
+    // Clock check: GET base URL + "?timeCheck=" + local time; a complete 200
+    // answer's body is the seconds to add to the local clock. Any other
+    // outcome keeps the old offset. The time of the check is recorded in
+    // every case.
     void CheckTime();
 
     // Percent-encodes every byte but ASCII letters and digits as "%hh" (lower
@@ -104,6 +119,9 @@ class CHFApi {
 
   private:
     int64_t Now() const;
+    void CheckTimeWithin(const CDeadline& deadline);
+    // A request with the settings every exchange shares.
+    void Prepare(CHTTPRequest& request, const CDeadline& deadline) const;
 
     std::string baseUrl;
     std::string user;
@@ -118,4 +136,5 @@ class CHFApi {
     std::string caFile;
     EHttpFailure lastFailure = EHttpFailure::kNone;
     ClockFunction clock = nullptr;
+    platform::CancelSignal cancelSignal;
 };

@@ -11,14 +11,15 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
                          const std::string& httpMethod) {
     const std::string lowerMethod = CStringUtil::ToLower(httpMethod);
     const bool isGet = lowerMethod == "get";
+    const CDeadline deadline = CDeadline::In(timeLimits.totalMs);
     for (int repetition = 0;; ++repetition) {
+        std::string answer;
         {
             // A fresh request per attempt: nothing a response sets (cookies
             // above all) carries over, and every attempt is signed anew.
             const std::string query = BuildSignedQuery(method, data, isGet);
             CHTTPRequest request;
-            request.limits = timeLimits;
-            request.caFile = caFile;
+            Prepare(request, deadline);
             request.method = lowerMethod;
             if (!user.empty()) {
                 request.SetCredentials(user, password);
@@ -26,16 +27,29 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
             request.SetHeader("Accept", "application/json");
             request.Execute(baseUrl + method + (isGet ? "?" + query : std::string()),
                             isGet ? std::string() : query);
-            status = request.status;
             lastFailure = request.failure;
+            status = lastFailure == EHttpFailure::kCancelled ? 0 : request.status;
+            answer = request.BodyText();
             const bool offsetMayBeStale = Now() - lastClockCheck > kClockCheckHoldOffSeconds;
             if (status != 401 || !offsetMayBeStale || repetition >= kMaxCallRepetitions) {
-                return request.BodyText();
+                return answer;
             }
         }
         // The refused request is gone (its connection closed) before the
-        // check and the repetition.
-        CheckTime();
+        // check. Repeating an unchanged request cannot succeed and costs the
+        // player an attempt at the server's throttle: only a check that
+        // moved the offset earns the repetition.
+        const int64_t offsetBefore = clockOffset;
+        CheckTimeWithin(deadline);
+        if (Cancelled()) {
+            status = 0;
+            lastFailure = EHttpFailure::kCancelled;
+            return answer;
+        }
+        if (clockOffset == offsetBefore) {
+            lastFailure = EHttpFailure::kNone;  // the 401 stands
+            return answer;
+        }
     }
 }
 
@@ -44,8 +58,7 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     CloseStream();
     const std::string query = BuildSignedQuery(method, data, true);
     openStream.reset(new CHTTPRequest(sink));
-    openStream->limits = timeLimits;
-    openStream->caFile = caFile;
+    Prepare(*openStream, CDeadline::In(timeLimits.totalMs));
     openStream->pieceSize = pieceSize;
     if (!user.empty()) {
         openStream->SetCredentials(user, password);

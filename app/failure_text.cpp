@@ -67,6 +67,10 @@ wxString DescribeReportFailure(int32_t status, EHttpFailure failure, const std::
             return "The web API's answer was not valid HTTP.";
         case EHttpFailure::kResponseTooLarge:
             return "The web API's answer was too large.";
+        case EHttpFailure::kOutOfTime:
+            return "No complete answer from the web API within " + Seconds(limits.totalMs) + ".";
+        case EHttpFailure::kCancelled:
+            return "Cancelled; nothing more was sent.";
         case EHttpFailure::kCertificateUntrusted:
         case EHttpFailure::kCertificateWrongName:
         case EHttpFailure::kCertificateExpired:

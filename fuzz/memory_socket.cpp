@@ -76,7 +76,25 @@ SocketHandle OpenSocket(int, int, int) {
     return static_cast<SocketHandle>(Handles().size());
 }
 
-ConnectResult ConnectSocket(SocketHandle handle, const SocketAddress& address, int) {
+// Nothing in memory waits, so a raise is seen by the flag alone.
+CancelSignal::~CancelSignal() = default;
+
+void CancelSignal::Open() const {}
+
+SocketHandle CancelSignal::WakeHandle() const {
+    return kInvalidSocket;
+}
+
+void CancelSignal::Raise() {
+    raised.store(true);
+}
+
+void CancelSignal::Clear() {
+    raised.store(false);
+}
+
+ConnectResult ConnectSocket(SocketHandle handle, const SocketAddress& address, int,
+                            const CancelSignal*) {
     CHandleState& state = StateOf(handle);
     CMemoryNetwork& network = MemoryNetwork();
     if (network.nextConnection >= network.connections.size()) {
@@ -108,7 +126,7 @@ void CloseSocket(SocketHandle handle) {
     state.open = false;
 }
 
-int SendBytes(SocketHandle handle, const void* data, int length, int) {
+int SendBytes(SocketHandle handle, const void* data, int length, int, const CancelSignal*) {
     CHandleState& state = StateOf(handle);
     CScriptedConnection* connection = ConnectionOf(state);
     Require(connection != nullptr && length > 0, "sends go to a connected socket");
@@ -121,7 +139,7 @@ int SendBytes(SocketHandle handle, const void* data, int length, int) {
     return taken;
 }
 
-int ReceiveBytes(SocketHandle handle, void* buffer, int size, int) {
+int ReceiveBytes(SocketHandle handle, void* buffer, int size, int, const CancelSignal*) {
     CHandleState& state = StateOf(handle);
     CScriptedConnection* connection = ConnectionOf(state);
     Require(connection != nullptr && size > 0, "receives ask a connected socket for bytes");

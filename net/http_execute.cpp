@@ -67,12 +67,18 @@ void CHTTPRequest::Execute(std::string url, std::string body) {
     sendSecrets = true;
     // Credentials only ever go to the origin, so warning about it suffices.
     WarnIfPasswordInClear();
+    exchangeDeadline = deadline.IsSet() ? deadline : CDeadline::In(limits.totalMs);
     ExecuteHop(parts, body, kMaxRedirects);
     sendSecrets = true;
+    // A stream's later pieces are the caller's to pace: each read has the
+    // idle limit alone.
+    client.deadline = CDeadline();
 }
 
 bool CHTTPRequest::Open(CNetClient& connection, const CUrlParts& parts) const {
     connection.limits = limits;
+    connection.deadline = exchangeDeadline;
+    connection.cancel = cancel;
     if (!connection.Connect(parts.host, parts.port)) {
         return false;
     }
@@ -106,9 +112,12 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
     finished = false;
     int32_t length = static_cast<int32_t>(request.size());
     // A server may answer (and close) before taking the whole request, so
-    // only a peer that takes nothing for too long ends the exchange here.
-    if (!client.SendAll(request.data(), length) && client.failure == EHttpFailure::kNoAnswer) {
-        Fail(EHttpFailure::kNoAnswer);
+    // only a peer that takes nothing for too long (or a cancel) ends the
+    // exchange here.
+    if (!client.SendAll(request.data(), length) &&
+        (client.failure == EHttpFailure::kNoAnswer || client.failure == EHttpFailure::kOutOfTime ||
+         client.failure == EHttpFailure::kCancelled)) {
+        Fail(client.failure);
         return;
     }
 

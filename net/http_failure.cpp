@@ -34,6 +34,10 @@ const char* DescribeFailure(EHttpFailure failure) {
             return "no secure connection could be made";
         case EHttpFailure::kCaFileUnreadable:
             return "the CA file cannot be read";
+        case EHttpFailure::kOutOfTime:
+            return "no complete answer within the time limit";
+        case EHttpFailure::kCancelled:
+            return "cancelled";
     }
     return "unknown failure";
 }

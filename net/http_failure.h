@@ -20,6 +20,8 @@ enum class EHttpFailure {
     kCertificateNotYetValid,  // the certificate's validity has not begun
     kSecureConnectionFailed,  // no TLS 1.2+ handshake (plain HTTP, old server)
     kCaFileUnreadable,        // the extra CA file could not be read
+    kOutOfTime,  // no complete answer within the exchange's total limit
+    kCancelled,  // the caller cancelled the exchange; nothing more was sent
 };
 
 // A short lower-case phrase for messages ("connection refused").
@@ -32,11 +34,15 @@ bool IsVerificationFailure(EHttpFailure failure);
 // short enough that nobody waits for a dead server.
 constexpr int kDefaultConnectLimitMs = 10 * 1000;
 constexpr int kDefaultIdleLimitMs = 20 * 1000;
+constexpr int kDefaultTotalLimitMs = 60 * 1000;
 
 struct CTimeLimits {
     // Per resolved address; then the next address is tried.
     int connectMs = kDefaultConnectLimitMs;
     // Longest wait for the next byte to arrive or to fit into the send
-    // buffer; a slow but steady peer is never cut off.
+    // buffer.
     int idleMs = kDefaultIdleLimitMs;
+    // The whole exchange, redirects included: a peer that trickles bytes,
+    // repeats interim answers or stalls in a redirect ends within it.
+    int totalMs = kDefaultTotalLimitMs;
 };

@@ -79,6 +79,11 @@ class CHTTPRequest {
     std::map<std::string, std::string> headers;
     CCookieJar cookies;  // kept across exchanges, per origin
     CTimeLimits limits;  // for every connection of the exchange
+    // The end of the exchange as a whole when the caller shares one over
+    // several requests; unset: `limits.totalMs` from the start of Execute.
+    CDeadline deadline;
+    // Ends the exchange at once when raised (kCancelled); owned by the caller.
+    const platform::CancelSignal* cancel = nullptr;
     // A PEM file of trust anchors for https servers beside the system's
     // (a private server's CA); empty for none.
     std::string caFile;
@@ -102,6 +107,7 @@ class CHTTPRequest {
     bool HasHeader(const std::string& name) const;
     void Fail(EHttpFailure reason);
 
+    CDeadline exchangeDeadline;        // of the Execute in progress
     CUrlParts origin;                  // where the caller's URL pointed
     CUrlParts current;                 // where the exchange in progress goes
     bool sendSecrets = true;           // the credentials go to `current`

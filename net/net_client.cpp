@@ -12,6 +12,8 @@ EHttpFailure ConnectFailure(platform::ConnectResult result) {
             return EHttpFailure::kConnectionRefused;
         case platform::ConnectResult::kTimedOut:
             return EHttpFailure::kConnectTimedOut;
+        case platform::ConnectResult::kCancelled:
+            return EHttpFailure::kCancelled;
         default:
             return EHttpFailure::kConnectFailed;
     }
@@ -33,6 +35,8 @@ EHttpFailure TlsFailure(platform::TlsResult result) {
             return EHttpFailure::kConnectionLost;
         case platform::TlsResult::kCaFileUnreadable:
             return EHttpFailure::kCaFileUnreadable;
+        case platform::TlsResult::kCancelled:
+            return EHttpFailure::kCancelled;
         default:
             return EHttpFailure::kSecureConnectionFailed;
     }
@@ -74,12 +78,27 @@ void CNetClient::Adopt(CNetClient& other) {
     other.tls = nullptr;
 }
 
+bool CNetClient::MayGoOn() {
+    if (cancel != nullptr && cancel->Raised()) {
+        failure = EHttpFailure::kCancelled;
+        return false;
+    }
+    if (deadline.Passed()) {
+        failure = EHttpFailure::kOutOfTime;
+        return false;
+    }
+    return true;
+}
+
 bool CNetClient::StartTls(const std::string& hostName, const std::string& caFile) {
+    const int limit = deadline.Clamp(limits.idleMs);
     const platform::TlsResult result =
-        platform::StartTls(socket, hostName, caFile, limits.idleMs, tls);
+        platform::StartTls(socket, hostName, caFile, limit, tls, cancel);
     if (result != platform::TlsResult::kEstablished) {
         Close();
-        failure = TlsFailure(result);
+        failure = result == platform::TlsResult::kTimedOut && limit != limits.idleMs
+                      ? EHttpFailure::kOutOfTime
+                      : TlsFailure(result);
         return false;
     }
     return true;
@@ -90,11 +109,15 @@ platform::ConnectResult CNetClient::ConnectTo(const platform::SocketAddress& add
     if (socket == platform::kInvalidSocket) {
         return platform::ConnectResult::kFailed;
     }
+    const int limit = deadline.Clamp(limits.connectMs);
+    const bool cutByDeadline = limit != limits.connectMs;
     const platform::ConnectResult result =
-        platform::ConnectSocket(socket, address, limits.connectMs);
+        platform::ConnectSocket(socket, address, limit, cancel);
     if (result != platform::ConnectResult::kConnected) {
         Close();
-        failure = ConnectFailure(result);
+        failure = result == platform::ConnectResult::kTimedOut && cutByDeadline
+                      ? EHttpFailure::kOutOfTime
+                      : ConnectFailure(result);
     }
     return result;
 }
@@ -102,12 +125,18 @@ platform::ConnectResult CNetClient::ConnectTo(const platform::SocketAddress& add
 bool CNetClient::Connect(const std::string& host, uint16_t port) {
     Close();
     failure = EHttpFailure::kNone;
+    if (!MayGoOn()) {
+        return false;
+    }
     const AddressCacheKey key(host, std::to_string(port));
 
     const auto cached = addressCache.find(key);
     const bool haveCached = cached != addressCache.end();
     if (haveCached && ConnectTo(cached->second) == platform::ConnectResult::kConnected) {
         return true;
+    }
+    if (!MayGoOn()) {
+        return false;
     }
 
     // The cached address (if any) has stopped answering: resolve afresh and
@@ -127,6 +156,9 @@ bool CNetClient::Connect(const std::string& host, uint16_t port) {
             failure = EHttpFailure::kNone;
             return true;
         }
+        if (!MayGoOn()) {
+            return false;
+        }
     }
     if (failure == EHttpFailure::kNone) {
         failure = EHttpFailure::kConnectFailed;  // nothing resolved to try
@@ -134,20 +166,31 @@ bool CNetClient::Connect(const std::string& host, uint16_t port) {
     return false;
 }
 
-int32_t CNetClient::Transferred(int result) {
+int32_t CNetClient::Transferred(int result, bool cutByDeadline) {
     if (result >= 0) {
         return result;
     }
-    failure = result == platform::kSocketTimedOut ? EHttpFailure::kNoAnswer
-                                                  : EHttpFailure::kConnectionLost;
+    switch (result) {
+        case platform::kSocketCancelled:
+            failure = EHttpFailure::kCancelled;
+            break;
+        case platform::kSocketTimedOut:
+            failure = cutByDeadline ? EHttpFailure::kOutOfTime : EHttpFailure::kNoAnswer;
+            break;
+        default:
+            failure = EHttpFailure::kConnectionLost;
+            break;
+    }
     return -1;
 }
 
 int32_t CNetClient::Send(const void* data, int32_t length) {
+    const int limit = deadline.Clamp(limits.idleMs);
+    const bool cut = limit != limits.idleMs;
     if (tls != nullptr) {
-        return Transferred(platform::TlsSend(tls, data, length, limits.idleMs));
+        return Transferred(platform::TlsSend(tls, data, length, limit, cancel), cut);
     }
-    return Transferred(platform::SendBytes(socket, data, length, limits.idleMs));
+    return Transferred(platform::SendBytes(socket, data, length, limit, cancel), cut);
 }
 
 bool CNetClient::SendAll(const void* data, int32_t& length) {
@@ -171,8 +214,10 @@ bool CNetClient::SendAll(const void* data, int32_t& length) {
 }
 
 int32_t CNetClient::Receive(void* buffer, int32_t size) {
+    const int limit = deadline.Clamp(limits.idleMs);
+    const bool cut = limit != limits.idleMs;
     if (tls != nullptr) {
-        return Transferred(platform::TlsReceive(tls, buffer, size, limits.idleMs));
+        return Transferred(platform::TlsReceive(tls, buffer, size, limit, cancel), cut);
     }
-    return Transferred(platform::ReceiveBytes(socket, buffer, size, limits.idleMs));
+    return Transferred(platform::ReceiveBytes(socket, buffer, size, limit, cancel), cut);
 }

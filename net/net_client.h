@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "net/deadline.h"
 #include "net/http_failure.h"
 #include "platform/socket.h"
 #include "platform/tls.h"
@@ -31,7 +32,7 @@ class CNetClient {
 
     // Closes any previous connection, then connects to host:port, trying the
     // cached address first and resolving the name when that fails. Each
-    // address gets `limits.connectMs`.
+    // address gets `limits.connectMs` (within the deadline).
     virtual bool Connect(const std::string& host, uint16_t port);
     virtual void Close();
     // Turns the connection into a TLS one for `hostName`, verified against
@@ -58,10 +59,19 @@ class CNetClient {
     platform::SocketHandle socket = platform::kInvalidSocket;
     platform::TlsSession* tls = nullptr;  // set while the connection speaks TLS
     CTimeLimits limits;
+    // Bounds every wait besides its own limit (kOutOfTime when it ends one).
+    CDeadline deadline;
+    // Ends every wait at once when raised (kCancelled); owned by the caller.
+    const platform::CancelSignal* cancel = nullptr;
     // Why the last Connect, Send or Receive failed; kNone after a success.
     EHttpFailure failure = EHttpFailure::kNone;
 
   private:
     platform::ConnectResult ConnectTo(const platform::SocketAddress& address);
-    int32_t Transferred(int result);
+    // The byte count, or -1 with `failure` set from a socket.h result;
+    // `cutByDeadline`: the wait's limit was shortened to the deadline.
+    int32_t Transferred(int result, bool cutByDeadline);
+    // False, with `failure` set, when the exchange was cancelled or is out
+    // of time before a step that would wait.
+    bool MayGoOn();
 };

@@ -18,8 +18,10 @@ namespace platform {
 struct TlsSession {
     SSL* ssl = nullptr;
     SocketHandle socket = kInvalidSocket;
-    int timeLimit = kNoTimeLimit;  // of the SSL call in progress
-    bool timedOut = false;         // the last transfer ran out of time
+    int timeLimit = kNoTimeLimit;          // of the SSL call in progress
+    const CancelSignal* cancel = nullptr;  // of the SSL call in progress
+    bool timedOut = false;                 // the last transfer ran out of time
+    bool cancelled = false;                // the last transfer was cancelled
     bool broken = false;           // a fatal error: no close_notify may follow
 };
 
@@ -32,16 +34,20 @@ TlsSession* SessionOf(BIO* bio) {
 int SocketWrite(BIO* bio, const char* data, int length) {
     TlsSession* session = SessionOf(bio);
     BIO_clear_retry_flags(bio);
-    const int sent = SendBytes(session->socket, data, length, session->timeLimit);
+    const int sent =
+        SendBytes(session->socket, data, length, session->timeLimit, session->cancel);
     session->timedOut = sent == kSocketTimedOut;
+    session->cancelled = sent == kSocketCancelled;
     return sent > 0 ? sent : -1;
 }
 
 int SocketRead(BIO* bio, char* buffer, int size) {
     TlsSession* session = SessionOf(bio);
     BIO_clear_retry_flags(bio);
-    const int got = ReceiveBytes(session->socket, buffer, size, session->timeLimit);
+    const int got =
+        ReceiveBytes(session->socket, buffer, size, session->timeLimit, session->cancel);
     session->timedOut = got == kSocketTimedOut;
+    session->cancelled = got == kSocketCancelled;
     return got >= 0 ? got : -1;
 }
 
@@ -135,6 +141,9 @@ TlsResult HandshakeFailure(const TlsSession& session, int error) {
     if (verifyResult != X509_V_OK) {
         return VerifyFailure(verifyResult);
     }
+    if (session.cancelled) {
+        return TlsResult::kCancelled;
+    }
     if (session.timedOut) {
         return TlsResult::kTimedOut;
     }
@@ -155,6 +164,9 @@ int TransferFailure(TlsSession* session, int result) {
         return 0;
     }
     session->broken = true;
+    if (session->cancelled) {
+        return kSocketCancelled;
+    }
     return session->timedOut ? kSocketTimedOut : kSocketError;
 }
 
@@ -193,7 +205,7 @@ TlsResult Handshake(TlsSession* started, int (*handshake)(SSL*), TlsSession*& se
 }  // namespace
 
 TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::string& caFile,
-                   int timeLimit, TlsSession*& session) {
+                   int timeLimit, TlsSession*& session, const CancelSignal* cancel) {
     session = nullptr;
     ERR_clear_error();
     TlsResult problem = TlsResult::kHandshakeFailed;
@@ -205,6 +217,7 @@ TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::
     if (started == nullptr) {
         return TlsResult::kHandshakeFailed;
     }
+    started->cancel = cancel;
     if (!ExpectHost(started->ssl, hostName)) {
         AbandonTls(started);
         return TlsResult::kHandshakeFailed;
@@ -233,16 +246,20 @@ TlsResult AcceptTls(SocketHandle socket, const std::string& certificateFile,
     return Handshake(started, SSL_accept, session);
 }
 
-int TlsSend(TlsSession* session, const void* data, int length, int timeLimit) {
+int TlsSend(TlsSession* session, const void* data, int length, int timeLimit,
+            const CancelSignal* cancel) {
     ERR_clear_error();
     session->timeLimit = timeLimit;
+    session->cancel = cancel;
     const int result = SSL_write(session->ssl, data, length);
     return result > 0 ? result : TransferFailure(session, result);
 }
 
-int TlsReceive(TlsSession* session, void* buffer, int size, int timeLimit) {
+int TlsReceive(TlsSession* session, void* buffer, int size, int timeLimit,
+               const CancelSignal* cancel) {
     ERR_clear_error();
     session->timeLimit = timeLimit;
+    session->cancel = cancel;
     const int result = SSL_read(session->ssl, buffer, size);
     return result > 0 ? result : TransferFailure(session, result);
 }
@@ -266,6 +283,7 @@ void EndTls(TlsSession* session) {
         if (!session->broken) {
             // Best effort: a peer that takes nothing right now is not waited for.
             session->timeLimit = 0;
+            session->cancel = nullptr;
             SSL_shutdown(session->ssl);
         }
         SSL_free(session->ssl);

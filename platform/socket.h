@@ -3,7 +3,9 @@
 // BSD sockets; a Winsock binding would fill the same functions.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,25 +39,61 @@ bool ResolveStreamAddresses(const std::string& host, const std::string& port,
 // Time limits are in milliseconds; kNoTimeLimit waits as long as it takes.
 constexpr int kNoTimeLimit = -1;
 
+// Ends the waits it is given, from any thread and at once: each wait watches
+// a wake-up handle beside its socket (a pipe, or a loopback datagram socket
+// on Windows), so a raise needs no polling. It stays raised until cleared,
+// and a wait that starts raised ends before it sends or receives anything.
+class CancelSignal {
+  public:
+    CancelSignal() = default;
+    ~CancelSignal();
+    CancelSignal(const CancelSignal&) = delete;
+    CancelSignal& operator=(const CancelSignal&) = delete;
+
+    void Raise();
+    // Only while no wait uses the signal.
+    void Clear();
+    bool Raised() const { return raised.load(); }
+    // The handle that a raise makes readable; kInvalidSocket when the
+    // system could not make one (then waits see a raise only as they start).
+    SocketHandle WakeHandle() const;
+
+  private:
+    // Opened on first use: on Windows not before SocketsStartup.
+    void Open() const;
+
+    std::atomic<bool> raised{false};
+    mutable std::once_flag opened;
+    mutable SocketHandle readEnd = kInvalidSocket;
+    mutable SocketHandle writeEnd = kInvalidSocket;
+};
+
 // Creates an unconnected socket; kInvalidSocket on failure.
 SocketHandle OpenSocket(int family, int socketType, int protocol);
 
-enum class ConnectResult { kConnected, kRefused, kTimedOut, kFailed };
-// Connects the socket to the address, giving up after `timeLimit`.
-ConnectResult ConnectSocket(SocketHandle handle, const SocketAddress& address, int timeLimit);
+enum class ConnectResult { kConnected, kRefused, kTimedOut, kFailed, kCancelled };
+// Connects the socket to the address, giving up after `timeLimit` or when
+// `cancel` (if given) is raised.
+ConnectResult ConnectSocket(SocketHandle handle, const SocketAddress& address, int timeLimit,
+                            const CancelSignal* cancel = nullptr);
 void CloseSocket(SocketHandle handle);
 
 // Send and receive results beside byte counts.
 constexpr int kSocketError = -1;
 constexpr int kSocketTimedOut = -2;
+constexpr int kSocketCancelled = -3;
 
 // One send: waits up to `timeLimit` for room, then sends what fits. Never
 // raises a signal when the peer has gone. Returns the bytes accepted (at
-// least one), kSocketError or kSocketTimedOut.
-int SendBytes(SocketHandle handle, const void* data, int length, int timeLimit);
+// least one), kSocketError, kSocketTimedOut or kSocketCancelled (`cancel`,
+// if given, was raised: nothing was sent).
+int SendBytes(SocketHandle handle, const void* data, int length, int timeLimit,
+              const CancelSignal* cancel = nullptr);
 // One receive: waits up to `timeLimit` for data. Returns the byte count, 0
-// when the peer has closed, kSocketError or kSocketTimedOut.
-int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit);
+// when the peer has closed, kSocketError, kSocketTimedOut or
+// kSocketCancelled.
+int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit,
+                 const CancelSignal* cancel = nullptr);
 
 // Server side, for local test servers: a listening TCP socket on 127.0.0.1.
 // Port 0 lets the system pick one; `boundPort` receives the port in use.

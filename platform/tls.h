@@ -23,6 +23,7 @@ enum class TlsResult {
     kTimedOut,          // the handshake stalled for `timeLimit`
     kConnectionLost,    // closed or reset during the handshake
     kCaFileUnreadable,  // the extra CA file is missing or holds no certificate
+    kCancelled,         // the cancel signal was raised during the handshake
 };
 
 // Runs the client handshake on `socket` (connected; it stays owned by the
@@ -31,8 +32,9 @@ enum class TlsResult {
 // certificate. `caFile`, when not empty, names a PEM file of further trust
 // anchors. Nothing of the caller's goes over the wire before the handshake
 // and the checks have succeeded. `session` is set only on kEstablished.
+// `cancel`, when given, ends the handshake's waits (see socket.h).
 TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::string& caFile,
-                   int timeLimit, TlsSession*& session);
+                   int timeLimit, TlsSession*& session, const CancelSignal* cancel = nullptr);
 
 // Server side, for local test servers: the handshake on an accepted socket
 // with a PEM certificate (chain) and its key; no client certificate is
@@ -48,8 +50,11 @@ void AbandonTls(TlsSession* session);
 // The socket.h conventions: byte counts, 0 for the peer's orderly end of
 // TLS (its close_notify), kSocketError or kSocketTimedOut. A TCP close
 // without close_notify counts as an error, since it may cut a body short.
-int TlsSend(TlsSession* session, const void* data, int length, int timeLimit);
-int TlsReceive(TlsSession* session, void* buffer, int size, int timeLimit);
+// kSocketCancelled when `cancel` was raised.
+int TlsSend(TlsSession* session, const void* data, int length, int timeLimit,
+            const CancelSignal* cancel = nullptr);
+int TlsReceive(TlsSession* session, void* buffer, int size, int timeLimit,
+               const CancelSignal* cancel = nullptr);
 
 // Says goodbye (close_notify, without waiting) and frees the session; the
 // socket stays open for CloseSocket. Null is allowed.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "api/hf_api.h"
 #include "tests/api/oracle.h"
@@ -208,19 +210,49 @@ TEST_F(ApiCallClock, A401WithinTwoSecondsOfACheckIsReturned) {
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "no");
     EXPECT_EQ(status, 401);
     std::vector<CRecordedRequest> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 5u);
+    // The check finds the offset it had (5): the unchanged request would be
+    // refused again, so the 401 stands without a repetition.
+    ASSERT_EQ(requests.size(), 4u);
     EXPECT_FALSE(IsClockCheck(requests[2]));
     EXPECT_TRUE(IsClockCheck(requests[3]));
-    EXPECT_FALSE(IsClockCheck(requests[4]));
     EXPECT_EQ(api.LastClockCheck(), kStart + 3);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kNone);
+}
+
+TEST_F(ApiCallClock, OnlyACheckThatMovesTheOffsetEarnsARepetition) {
+    // Offsets in whole seconds, as the check answers them: any change is a
+    // second or more.
+    struct Case {
+        const char* checkAnswer;  // the offset is 0 before the check
+        size_t requests;          // the call, the check, and a repetition or not
+    };
+    const Case cases[] = {{"0", 2}, {"1", 3}, {"-1", 3}, {"0 seconds", 2}, {"3600", 3}};
+    for (const Case& c : cases) {
+        const std::string checkAnswer = c.checkAnswer;
+        CScriptedServer server([checkAnswer](const CRecordedRequest& request, size_t) {
+            return IsClockCheck(request) ? HttpResponse(200, checkAnswer)
+                                         : HttpResponse(401, "wrong user name or password");
+        });
+        ASSERT_TRUE(server.Ready());
+        CHFApi fresh;  // offset 0, never checked
+        fresh.SetAppKey(kKey, kSecret);
+        fresh.SetCredentials("tester", "pw");
+        fresh.SetClock(FakeClock);
+        fresh.SetBaseUrl(server.Url("/api/"));
+        int32_t status = 0;
+        EXPECT_EQ(fresh.Call("login", "{}", status, "POST"), "wrong user name or password");
+        EXPECT_EQ(status, 401);
+        EXPECT_EQ(server.Requests().size(), c.requests) << c.checkAnswer;
+    }
 }
 
 TEST_F(ApiCallClock, ACallRepeatsAtMostOnce) {
-    // Every clock reading moves 3 seconds on, as if each exchange were slow:
-    // the 2-second rule alone would repeat for ever against a server that
-    // always refuses.
-    CScriptedServer server([](const CRecordedRequest& request, size_t) {
-        return IsClockCheck(request) ? HttpResponse(200, "0") : HttpResponse(401, "refused");
+    // Every clock reading moves 3 seconds on, as if each exchange were slow,
+    // and every check moves the offset: the 2-second rule alone would repeat
+    // for ever against a server that always refuses.
+    CScriptedServer server([](const CRecordedRequest& request, size_t index) {
+        return IsClockCheck(request) ? HttpResponse(200, std::to_string(index))
+                                     : HttpResponse(401, "refused");
     });
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.Url("/api/"));
@@ -339,6 +371,76 @@ TEST_F(ApiCallClock, OtherStatusesComeBackWithTheirBody) {
     EXPECT_EQ(api.Call("nothing", "{}", status, "POST"), "no such method");
     EXPECT_EQ(status, 404);
     EXPECT_EQ(server.Requests().size(), 3u) << "no clock check for these";
+}
+
+// The total limit bounds a call as a whole: the refused call, the clock check
+// and the repetition share it, so a check that trickles cannot extend it.
+TEST_F(ApiCallClock, TheTotalLimitCoversTheClockCheck) {
+    CScriptedServer server([](const CRecordedRequest& request, size_t) {
+        if (!IsClockCheck(request)) {
+            return CScript(HttpResponse(401, "stale"));
+        }
+        CScript trickle;
+        trickle.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n"};
+        trickle.packets.resize(201, "7");
+        trickle.gapMs = 100;  // 20 s for the whole answer
+        return trickle;
+    });
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.Url("/api/"));
+    CTimeLimits limits;
+    limits.idleMs = 5000;
+    limits.totalMs = 1500;
+    api.SetTimeLimits(limits);
+    fakeTime = kStart + 100;
+    int32_t status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "stale");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(limits.totalMs));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(limits.totalMs) + std::chrono::seconds(4));
+    EXPECT_EQ(status, 401) << "the check failed, so the refusal stands";
+    EXPECT_EQ(api.ClockOffset(), 0);
+    EXPECT_EQ(server.Requests().size(), 2u) << "the call and the check, no repetition";
+}
+
+TEST_F(ApiCallClock, ACancelFromAnotherThreadEndsTheCallAndSendsNothingFurther) {
+    // The call is refused, and the clock check that follows never answers:
+    // only the cancel ends the wait within the test's margin.
+    CScriptedServer server([](const CRecordedRequest& request, size_t) {
+        CScript silent;
+        return IsClockCheck(request) ? silent : CScript(HttpResponse(401, "stale"));
+    });
+    ASSERT_TRUE(server.Ready());
+    api.SetBaseUrl(server.Url("/api/"));
+    CTimeLimits limits;
+    limits.idleMs = 120 * 1000;
+    limits.totalMs = 120 * 1000;
+    api.SetTimeLimits(limits);
+    fakeTime = kStart + 100;
+    int32_t status = -1;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([this, &server] {
+        // Once the check's connection is there, the call is waiting in it.
+        while (server.Requests().size() < 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        api.Cancel();
+    });
+    api.Call("login", "{}", status, "POST");
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kCancelled);
+    EXPECT_EQ(server.Requests().size(), 2u) << "no repetition after the cancel";
+
+    // Cancelled calls send nothing until the cancel is reset.
+    api.Call("login", "{}", status, "POST");
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kCancelled);
+    EXPECT_EQ(server.Requests().size(), 2u);
+    api.ResetCancel();
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "stale");
+    EXPECT_EQ(server.Requests().size(), 3u) << "the call, and no check within two seconds";
 }
 
 }  // namespace
