@@ -7,9 +7,9 @@
 #include "api/stats_document.h"
 #include "app/failure_text.h"
 #include "app/login_dialog.h"
-#include "app/modal_wait.h"
 #include "app/response_text.h"
 #include "app/status_icons.h"
+#include "app/wait_window.h"
 #include "glprobe/loader_flags.h"
 #include "verdict/verdict.h"
 
@@ -83,8 +83,10 @@ void CGloamTestDialog::ShowLogControl(bool show) {
 void CGloamTestDialog::OnClose(wxCloseEvent& event) {
     if (running && event.CanVeto()) {
         // The run's handler is still on the stack (waiting for the web API
-        // while the window repaints): the window goes when the run ends.
+        // while the window repaints): the exchange is cancelled, and the
+        // window goes when the run ends.
         closeRequested = true;
+        api->Cancel();
         event.Veto();
         return;
     }
@@ -209,15 +211,33 @@ bool CGloamTestDialog::LogIn() {
                      " (plain http). An https:// web API address protects it.\n");
         }
         int32_t status = 0;
-        RunModalWait([&] { api->Call("login", "{}", status, "POST"); });
-        if (status == kStatusOk) {
-            return true;
-        }
+        const bool waited = CallWithWaitWindow(
+            "Signing in to " + wxString::FromUTF8(DescribeServer(api->BaseUrl())) + "\u2026",
+            [&] { api->Call("login", "{}", status, "POST"); });
         if (closeRequested) {
             return false;  // the window was closed meanwhile: ask no more
         }
+        if (!waited) {
+            // Cancelled: the run ends as a Cancel in the login dialog ends it.
+            wxMessageBox("Login failed!", "Message", wxOK | wxCENTRE, nullptr);
+            return false;
+        }
+        if (status == kStatusOk) {
+            return true;
+        }
         lastFailure = DescribeLoginFailure(status, api->LastFailure(), api->BaseUrl());
     }
+}
+
+bool CGloamTestDialog::CallWithWaitWindow(const wxString& text,
+                                          const std::function<void()>& call) {
+    if (closeRequested) {
+        api->Cancel();  // the window is going: nothing more is sent
+    } else {
+        api->ResetCancel();
+    }
+    const bool waited = RunWithWaitWindow(this, text, call, [this] { api->Cancel(); });
+    return waited && !api->Cancelled();
 }
 
 void CGloamTestDialog::SubmitStats(const wxString& version, const wxString& renderer,
@@ -237,7 +257,8 @@ void CGloamTestDialog::SubmitStats(const wxString& version, const wxString& rend
     int32_t status = 0;
     std::string body;
     const std::string document = BuildStatsDocument(values);
-    RunModalWait([&] { body = api->Call("glStats", document, status, "POST"); });
+    CallWithWaitWindow("Sending the report\u2026",
+                       [&] { body = api->Call("glStats", document, status, "POST"); });
     WriteLog(DecodeResponseBody(body) + "\n");
     if (status == kStatusOk) {
         WriteLog("Done!\n");

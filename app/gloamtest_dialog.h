@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "app/gloamtest_dialog_base.h"
@@ -59,9 +60,13 @@ class CGloamTestDialog : public CGloamTestDialogBase {
 
     // Appends a piece of the run's log at the insertion point.
     void WriteLog(const wxString& text);
+    // Runs a web API call behind the waiting window saying `text`; false
+    // when it was cancelled (by the window, or by closing this one).
+    bool CallWithWaitWindow(const wxString& text, const std::function<void()>& call);
 
     CHFApi* api;
-    // A run is under way: a close request waits for its end.
+    // A run is under way: a close request cancels its exchange and waits
+    // for its end.
     bool running = false;
     bool closeRequested = false;
     bool warnedPasswordInClear = false;  // the log said so once this run

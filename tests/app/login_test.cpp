@@ -79,23 +79,22 @@ TEST_F(LoginTest, EmptyUserNameIsSentAndRefusedThenCancelFails) {
     EXPECT_EQ(caption, "Message");
     EXPECT_EQ(second.failureLine, "Wrong user name or password.");
     // The empty attempt reached the server as a signed login, which it
-    // refused for the missing account rather than for the envelope; as the
-    // first refusal it was repeated once after a clock check. Cancel sent
+    // refused for the missing account rather than for the envelope. The
+    // clock check that followed found the offset unchanged, so the refusal
+    // stood: one attempt at the server's throttle, not two. Cancel sent
     // nothing more. The server logs a request just after answering it.
     const std::string refused = "POST /api/login 401 (wrong user name or password)";
+    const std::string check = "GET /api/ 200";
     std::string log;
     EXPECT_TRUE(WaitUntil(
         [&] {
             log = server.Log();
-            return log.find(refused) != log.rfind(refused);
+            return log.find(check, log.find(refused)) != std::string::npos;
         },
         kServerLogWaitMs))
         << log;
-    const size_t check = log.find("GET /api/ 200");
-    EXPECT_LT(log.find(refused), check) << log;
-    EXPECT_LT(check, log.rfind(refused)) << log;
-    EXPECT_EQ(log.find("/api/login", log.rfind(refused) + refused.size()), std::string::npos)
-        << log;
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+    EXPECT_EQ(log.find("/api/login", log.find(check)), std::string::npos) << log;
 }
 
 TEST_F(LoginTest, CancelOnARepeatedDialogShowsLoginFailed) {

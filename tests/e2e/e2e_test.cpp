@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_name.h"
 #include "tests/support/wait_until.h"
@@ -301,27 +303,104 @@ class SilentServer : public EndToEnd {
     platform::SocketHandle listener;
 };
 
-TEST_F(SilentServer, TheSignInEndsInTimeAndCancelStillWorks) {
-    const WindowId first = StartAndSignIn();
-    ASSERT_NE(0u, first);
-    // The sign-in waits for the idle limit, then the dialog comes back.
-    WindowId second = session.WaitForLogin(first, kDefaultIdleLimitMs + kWindowTimeoutMs);
-    ASSERT_NE(0u, second) << "the login dialog did not come back after the time limit";
-    EXPECT_FALSE(session.Desktop().FindWindows(kMainWindowTitle).empty());
-    ASSERT_TRUE(session.CancelLogin(second)) << session.Error();
+// Cancelling the waiting sign-in, each way a person would: the wait ends at
+// once, well before the idle limit would end it, the run ends as a Cancel in
+// the login dialog ends it, and the program stays usable.
+class SilentSignInCancel : public SilentServer,
+                           public ::testing::WithParamInterface<EWaitCancel> {};
+
+TEST_P(SilentSignInCancel, EndsTheWaitAtOnce) {
+    ASSERT_NE(0u, StartAndSignIn());
+    const WindowId wait = session.WaitForWaitWindow();
+    ASSERT_NE(0u, wait) << session.Error();
+    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.CancelWait(wait, GetParam())) << session.Error();
+    ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled,
+              std::chrono::milliseconds(kDefaultIdleLimitMs / 2));
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    const WindowId login = session.WaitForLogin();
+    ASSERT_NE(0u, login) << session.Error();
+    ASSERT_TRUE(session.CancelLogin(login)) << session.Error();
     ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
     CloseProgram();
 }
 
-// Closing the window while the sign-in waits: the wait ends at its time
-// limit, nothing more is asked, and the program ends.
+std::string WaitCancelName(const ::testing::TestParamInfo<EWaitCancel>& info) {
+    const char* const names[] = {"Button", "Escape", "CloseBox"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, SilentSignInCancel,
+                         ::testing::Values(EWaitCancel::kButton, EWaitCancel::kEscape,
+                                           EWaitCancel::kCloseBox),
+                         WaitCancelName);
+
+// Keys pressed during a wait, on the main window and on the waiting one,
+// are dropped: none ends the wait, and none is replayed afterwards (Return
+// on the main window would press "Test!" and bring up a login dialog).
+TEST_F(SilentServer, KeysTypedDuringTheWaitAreDropped) {
+    ASSERT_NE(0u, StartAndSignIn());
+    const WindowId wait = session.WaitForWaitWindow();
+    ASSERT_NE(0u, wait) << session.Error();
+    ASSERT_TRUE(session.PressKeys(session.MainWindow(), {"Return", "space", "Return"}))
+        << session.Error();
+    ASSERT_TRUE(session.PressKeys(wait, {"Return", "space"})) << session.Error();
+    EXPECT_FALSE(session.Desktop().WaitForWindowGone(kWaitTitle, wait, kNoDialogWaitMs))
+        << "a key ended the wait";
+    ASSERT_TRUE(session.CancelWait(wait, EWaitCancel::kEscape)) << session.Error();
+    ASSERT_TRUE(session.AcknowledgeMessage()) << session.Error();
+    EXPECT_EQ(0u, session.WaitForLogin(0, kNoDialogWaitMs)) << "a key was replayed";
+    CloseProgram();
+}
+
+// Closing the main window while the sign-in waits cancels the exchange, and
+// the program ends well before the idle limit would have ended the wait.
 TEST_F(SilentServer, ClosingWhileTheSignInWaitsEndsTheProgram) {
     ASSERT_NE(0u, StartAndSignIn());
+    ASSERT_NE(0u, session.WaitForWaitWindow()) << session.Error();
+    const auto closed = std::chrono::steady_clock::now();
     ASSERT_TRUE(session.Close(session.MainWindow())) << session.Error();
     int exitCode = -1;
-    ASSERT_TRUE(session.WaitForExit(exitCode, kDefaultIdleLimitMs + kExitTimeoutMs))
-        << session.Error();
+    ASSERT_TRUE(session.WaitForExit(exitCode, kExitTimeoutMs)) << session.Error();
     EXPECT_EQ(0, exitCode);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed,
+              std::chrono::milliseconds(kDefaultIdleLimitMs / 2));
+}
+
+// A server that signs everyone in and then never answers the report: the
+// report's wait is cancelled, the log says so, nothing more is sent, and
+// the program goes on.
+TEST_F(EndToEnd, CancellingTheReportEndsItsWait) {
+    CScriptedServer silentReports([](const CRecordedRequest& request, size_t) {
+        if (request.requestLine.find("/api/glStats") != std::string::npos) {
+            return CScript();  // holds the connection without a word
+        }
+        return CScript(HttpResponse(200, "Logged in."));
+    });
+    ASSERT_TRUE(silentReports.Ready());
+    CProgramSettings settings = Settings();
+    settings.apiUrl = silentReports.Url("/api/");
+    ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, settings)) << session.Error();
+    ASSERT_TRUE(session.PressTest()) << session.Error();
+    const WindowId login = session.WaitForLogin();
+    ASSERT_NE(0u, login) << session.Error();
+    ASSERT_TRUE(session.SignIn(login, "player", "password")) << session.Error();
+    const WindowId wait = session.WaitForWaitWindow(kRunTimeoutMs);
+    ASSERT_NE(0u, wait) << session.Error();
+    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.CancelWait(wait, EWaitCancel::kButton)) << session.Error();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled,
+              std::chrono::milliseconds(kDefaultIdleLimitMs / 2));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return session.ProgramOutput().find("Failed: cancelled") != std::string::npos;
+        },
+        kWindowTimeoutMs));
+    const std::vector<CRecordedRequest> requests = silentReports.Requests();
+    ASSERT_EQ(requests.size(), 2u) << "the login and the report, nothing after the cancel";
+    EXPECT_NE(requests[1].requestLine.find("/api/glStats"), std::string::npos);
+    CloseProgram();
 }
 
 namespace {

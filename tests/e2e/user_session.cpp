@@ -11,6 +11,7 @@ const char kLoginTitle[] = "^Login$";
 // caption) without a title.
 const char kMessageTitle[] = "^$";
 const char kSettingsMissingTitle[] = "^Settings missing$";
+const char kWaitTitle[] = "^Please wait$";
 
 namespace {
 
@@ -24,6 +25,10 @@ constexpr int kTestButtonFromBottom = 22;
 constexpr int kCancelFromRight = 151;
 constexpr int kOkFromRight = 59;
 constexpr int kButtonFromBottom = 23;
+// The waiting window's one button sits at its bottom right inside a 12 px
+// border.
+constexpr int kWaitCancelFromRight = 50;
+constexpr int kWaitCancelFromBottom = 28;
 // A confirmed dialog closes at once; this only bounds waiting for one that
 // ignored the key.
 constexpr int kEnterTimeoutMs = 3000;
@@ -191,6 +196,51 @@ bool CUserSession::AcknowledgeMessage() {
         return Fail("Enter did not close the \"Message\" box");
     }
     Note("message box closed with Enter");
+    return true;
+}
+
+WindowId CUserSession::WaitForWaitWindow(int timeoutMs) {
+    const WindowId window = desktop->WaitForWindow(kWaitTitle, timeoutMs);
+    Note(window != 0 ? "waiting window shown" : "no waiting window");
+    return window;
+}
+
+bool CUserSession::CancelWait(WindowId window, EWaitCancel how) {
+    int width = 0, height = 0;
+    bool sent = false;
+    switch (how) {
+        case EWaitCancel::kButton:
+            sent = desktop->Size(window, width, height) &&
+                   desktop->Click(window, width - kWaitCancelFromRight,
+                                  height - kWaitCancelFromBottom);
+            break;
+        case EWaitCancel::kEscape:
+            sent = desktop->Focus(window) && desktop->Key("Escape");
+            break;
+        case EWaitCancel::kCloseBox:
+            sent = desktop->RequestClose(window);
+            break;
+    }
+    if (!sent) {
+        return Fail(desktop->LastError());
+    }
+    if (!desktop->WaitForWindowGone(kWaitTitle, window, kWindowTimeoutMs)) {
+        return Fail("the waiting window stayed after the cancel");
+    }
+    Note("wait cancelled, waiting window gone");
+    return true;
+}
+
+bool CUserSession::PressKeys(WindowId window, const std::vector<std::string>& keys) {
+    if (!desktop->Focus(window)) {
+        return Fail(desktop->LastError());
+    }
+    for (const std::string& key : keys) {
+        if (!desktop->Key(key)) {
+            return Fail(desktop->LastError());
+        }
+    }
+    Note("pressed " + std::to_string(keys.size()) + " keys");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/xvfb_display.h"
 #include "tests/support/desktop_driver.h"
@@ -17,6 +18,10 @@ extern const char kMainWindowTitle[];
 extern const char kLoginTitle[];
 extern const char kMessageTitle[];
 extern const char kSettingsMissingTitle[];
+extern const char kWaitTitle[];
+
+// The ways a person ends a wait: the Cancel button, Escape, the close box.
+enum class EWaitCancel { kButton, kEscape, kCloseBox };
 
 // Time limits; generous, because the sanitizer-free build still shares two
 // cores with other tests, but each bounds a hang.
@@ -77,6 +82,12 @@ class CUserSession {
     // Waits for the "Message" box and presses Enter on it (its OK button);
     // true when it appeared and closed.
     bool AcknowledgeMessage();
+    // Waits for the waiting window of a sign-in or a report; 0 when none.
+    WindowId WaitForWaitWindow(int timeoutMs = kWindowTimeoutMs);
+    // Cancels the wait in `window` as told; true when the window goes.
+    bool CancelWait(WindowId window, EWaitCancel how);
+    // Gives `window` the focus and presses the keys (xdotool names) there.
+    bool PressKeys(WindowId window, const std::vector<std::string>& keys);
     // Closes `window` as a window manager's close box does.
     bool Close(WindowId window);
     // Waits for the program to end; true with its exit code when it did.
