@@ -55,8 +55,9 @@ class CHTTPRequest {
     // Standard base64 (RFC 4648) without line breaks.
     static std::string Base64Encode(const std::string& text);
     // Decodes a buffer of chunked text in place, all or nothing. Returns true
-    // (buffer unchanged) when it needs more data, false when the buffer now
-    // holds the decoded data; the zero-size chunk sets `lastChunkSeen`.
+    // (buffer unchanged) when it needs more data, and for malformed text,
+    // which never decodes; false when the buffer now holds the decoded data.
+    // The zero-size chunk sets `lastChunkSeen`.
     static bool DecodeChunks(std::string& buffer, bool& lastChunkSeen);
 
     // Everything written to bodyStream so far.

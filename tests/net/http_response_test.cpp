@@ -401,6 +401,29 @@ const CutCase kCutCases[] = {
      "ok",
      EHttpFailure::kMalformedResponse,
      ""},
+    // Without a hex digit a size line is no size at all, not the last chunk:
+    // the body is cut there, never complete.
+    {"a chunk size line without hex digits",
+     {kChunkedHead + "5\r\nhello\r\nzz\r\nabc\r\n0\r\n\r\n"},
+     false,
+     200,
+     "hello",
+     EHttpFailure::kMalformedResponse,
+     ""},
+    {"a blank line for the first chunk size",
+     {kChunkedHead + "\r\n\r\nabc\r\n0\r\n\r\n"},
+     false,
+     200,
+     "",
+     EHttpFailure::kMalformedResponse,
+     ""},
+    {"a chunk size line without hex digits in a later packet",
+     {kChunkedHead + "5\r\nhello\r\n", ";ext\r\nabc\r\n0\r\n\r\n"},
+     false,
+     200,
+     "hello",
+     EHttpFailure::kMalformedResponse,
+     ""},
 };
 
 TEST(HttpResponseTest, ReportsACutBodyAsCut) {
