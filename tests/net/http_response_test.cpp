@@ -203,6 +203,17 @@ const FramingCase kFramingCases[] = {
      "",
      0,
      0},
+    // A folded line belongs to the field before it: the Content-Length
+    // inside it is no field of its own.
+    {"folded header lines",
+     "HTTP/1.1 200 OK\r\nX-A: 1\r\n Content-Length: 9\r\nContent-Length: 5\r\nX-B: a\r\n\tb\r\n"
+     "\r\nhello",
+     {{25}, {24}, {25, 72}},
+     false,
+     200,
+     "hello",
+     5,
+     5},
     {"status line without a reason phrase",
      "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok",
      {},
@@ -270,13 +281,16 @@ TEST(HttpResponseTest, StoresHeaderNamesInLowerCaseAndKeepsValues) {
     CScript script;
     script.packets = {
         "HTTP/1.1 200 OK\r\nX-Mixed-Case: VaLuE\r\nEmpty:\r\nSpaced:  a  b \r\n"
-        "Content-Length: 0\r\n\r\n"};
+        "Folded: a\r\n  b \r\n\tc\r\nContent-Length: 0\r\n\r\n"};
     CScriptedServer server({script});
     CHTTPRequest request;
     request.SetHeader("Accept", "text/plain");
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
-    const std::map<std::string, std::string> expected = {
-        {"x-mixed-case", "VaLuE"}, {"empty", ""}, {"spaced", "a  b"}, {"content-length", "0"}};
+    const std::map<std::string, std::string> expected = {{"x-mixed-case", "VaLuE"},
+                                                         {"empty", ""},
+                                                         {"spaced", "a  b"},
+                                                         {"folded", "a b c"},
+                                                         {"content-length", "0"}};
     EXPECT_EQ(request.headers, expected) << "the request's own headers are gone";
 }
 
@@ -299,8 +313,7 @@ const InvalidCase kInvalidCases[] = {
     {"a status with a letter", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n"},
     {"white space before the colon", "HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\nhello"},
     {"a header line without a colon", "HTTP/1.1 200 OK\r\nContent-Length 5\r\n\r\nhello"},
-    {"a folded header line",
-     "HTTP/1.1 200 OK\r\nX-A: 1\r\n Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello"},
+    {"a fold right after the status line", "HTTP/1.1 200 OK\r\n Content-Length: 5\r\n\r\nhello"},
     {"a negative content-length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nhello"},
     {"a content-length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello"},
     {"an empty content-length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nhello"},
