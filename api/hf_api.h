@@ -84,7 +84,8 @@ class CHFApi {
     int32_t OpenStream(const std::string& method, const std::string& data, int32_t& status,
                        std::ostream* sink, uint32_t pieceSize);
     // Delivers the next piece to the sink and returns its size; 0 when no
-    // stream is open or the body is complete, -1 when the read failed.
+    // stream is open or the body is complete. A body cut off (the read
+    // failed) gives -1 once, then 0, with LastFailure still saying why.
     int32_t ReadStream();
     // The open stream's content length (-1 when not announced); 0 when none.
     int32_t StreamLength() const;

@@ -104,6 +104,7 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
     received = 0;
     status = 0;
     finished = false;
+    cutReported = false;
     int32_t length = static_cast<int32_t>(request.size());
     // A server may answer (and close) before taking the whole request, so
     // only a peer that takes nothing for too long ends the exchange here.
@@ -295,9 +296,15 @@ void CHTTPRequest::ReadBody() {
 }
 
 int32_t CHTTPRequest::ReadPiece() {
-    if (finished) {
+    if (finished || cutReported) {
         return 0;
     }
+    const int32_t count = ReadNextPiece();
+    cutReported = count < 0;
+    return count;
+}
+
+int32_t CHTTPRequest::ReadNextPiece() {
     if (failure != EHttpFailure::kNone || !client.IsConnected()) {
         return -1;
     }

@@ -44,8 +44,9 @@ class CHTTPRequest {
     // below and the body into the sink, and follows 301, 303 and 307.
     void Execute(std::string url, std::string body);
     // Streaming mode: continues a body that Execute left unfinished. Returns
-    // the byte count of its read (0 when already finished, -1 when the body
-    // was cut off or the read failed).
+    // the byte count of its read: 0 when already finished; -1 once when the
+    // body was cut off or the read failed, and 0 on every call after that
+    // (`failure` keeps saying why), so a caller that reads until 0 ends.
     int32_t ReadPiece();
 
     // The complete request text for `hostLine` (the Host line's text), `path`
@@ -99,6 +100,7 @@ class CHTTPRequest {
     bool FollowRedirect(const std::string& body, int redirectsLeft, const std::string& rest);
     void SkipBody(const std::string& rest);
     void ReadBody();
+    int32_t ReadNextPiece();
     void Deliver(const char* data, size_t size);
     bool HasHeader(const std::string& name) const;
     void Fail(EHttpFailure reason);
@@ -109,5 +111,6 @@ class CHTTPRequest {
     bool headersFromResponse = false;  // `headers` holds a response's, not a request's
     CBodyFraming framing;
     CBodyReader bodyReader;
+    bool cutReported = false;  // ReadPiece has returned -1 for this body
     std::string decodedPiece;  // body bytes on their way to the sink; reused
 };

@@ -49,12 +49,18 @@ class ApiStream : public ::testing::Test {
     std::string body = BigBody();
     // Requests for "chunked" get the chunked form, every other the body with
     // its length.
-    CScriptedServer server{[this](const CRecordedRequest& request, size_t) {
+    CScriptedServer server{[this](const CRecordedRequest& request, size_t) -> CScript {
         if (request.Target().rfind("/api/?timeCheck=", 0) == 0) {
             return HttpResponse(200, "0");
         }
         if (request.Target().rfind("/api/chunked?", 0) == 0) {
             return ChunkedResponse(body);
+        }
+        if (request.Target().rfind("/api/cut?", 0) == 0) {
+            // A third of the body, then the server closes.
+            CScript cut(HttpResponse(200, body).substr(0, kBodySize / 3));
+            cut.closeAfter = true;
+            return cut;
         }
         return HttpResponse(200, body);
     }};
@@ -92,6 +98,29 @@ TEST_F(ApiStream, DeliversTheWholeBodyInPieces) {
         EXPECT_EQ(api.StreamLength(), 0);
         EXPECT_EQ(api.ReadStream(), 0);
     }
+}
+
+TEST_F(ApiStream, ACutStreamReadsAsMinusOneOnceThenZero) {
+    std::ostringstream sink;
+    int32_t status = 0;
+    api.OpenStream("cut", "", status, &sink, kPieceSize);
+    EXPECT_EQ(status, 200);
+    int cuts = 0;
+    int reads = 0;
+    int32_t n;
+    // A caller that reads until 0 ends.
+    while ((n = api.ReadStream()) != 0) {
+        cuts += n < 0 ? 1 : 0;
+        ASSERT_LT(++reads, 10000) << "the stream never ends";
+    }
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kConnectionLost);
+    EXPECT_EQ(api.ReadStream(), 0);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kConnectionLost) << "the reason stays readable";
+    EXPECT_TRUE(api.StreamOpen());
+    const std::string delivered = sink.str();
+    EXPECT_LT(delivered.size(), body.size());
+    EXPECT_TRUE(delivered == body.substr(0, delivered.size())) << "only body bytes";
 }
 
 TEST_F(ApiStream, RequestIsASignedGet) {

@@ -457,6 +457,8 @@ TEST(HttpResponseTest, ReportsACutBodyAsCut) {
         EXPECT_NE(log.err.find(std::string("Failed: ") + DescribeFailure(c.failure)),
                   std::string::npos);
         EXPECT_EQ(request.ReadPiece(), -1) << "nothing more to read from a failed exchange";
+        EXPECT_EQ(request.ReadPiece(), 0) << "the cut is reported once";
+        EXPECT_EQ(request.failure, c.failure);
         server.Wait();
     }
 }
