@@ -136,18 +136,24 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
 bool CHTTPRequest::ReadHead(CResponseHead& head, std::string& rest) {
     std::string accumulator;
     char buffer[kReadSize];
+    int interimLeft = kMaxInterimResponses;
     for (;;) {
         const EHeadParse parsed = ParseResponseHead(accumulator.data(), accumulator.size(), head);
         if (parsed == EHeadParse::kComplete) {
             LogHeaderBlock(accumulator, head.size - 4);
-            if (IsInformational(head.status)) {
-                // An interim answer (100 Continue, 103 Early Hints): the final
-                // one follows.
-                accumulator.erase(0, head.size);
-                continue;
+            if (!IsInformational(head.status)) {
+                rest = accumulator.substr(head.size);
+                return true;
             }
-            rest = accumulator.substr(head.size);
-            return true;
+            // An interim answer (100 Continue, 103 Early Hints): the final
+            // one follows, unless the server sends them without end.
+            if (interimLeft-- == 0) {
+                LogError("Invalid response from server!");
+                Fail(EHttpFailure::kMalformedResponse);
+                return false;
+            }
+            accumulator.erase(0, head.size);
+            continue;
         }
         if (parsed == EHeadParse::kMalformed) {
             const size_t blank = accumulator.find(kBlankLine);

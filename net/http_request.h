@@ -19,6 +19,8 @@
 
 // Redirects followed in a row before a redirect response counts as final.
 constexpr int kMaxRedirects = 10;
+// Interim (1xx) answers read before the final one; one more is malformed.
+constexpr int kMaxInterimResponses = 5;
 // Bytes asked for per read.
 constexpr int32_t kReadSize = 1023;
 

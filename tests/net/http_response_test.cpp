@@ -31,6 +31,16 @@ struct FramingCase {
 const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 const size_t kChunkedBody = kChunkedHead.size();
 
+// `count` interim heads, 100 Continue and 103 Early Hints in turn.
+std::string InterimHeads(int count) {
+    std::string heads;
+    for (int i = 0; i < count; ++i) {
+        heads += i % 2 == 0 ? "HTTP/1.1 100 Continue\r\n\r\n"
+                            : "HTTP/1.1 103 Early Hints\r\nLink: </s>\r\n\r\n";
+    }
+    return heads;
+}
+
 // Bodies and framings as RFC 9112 (sections 6 and 7.1) defines them; the
 // cuts put the blank line across two packets, split a chunk inside its size
 // line and inside its data, and end a packet with a lone CR.
@@ -187,6 +197,14 @@ const FramingCase kFramingCases[] = {
      "ok",
      2,
      2},
+    {"as many interim answers as allowed",
+     InterimHeads(kMaxInterimResponses) + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+     {},
+     false,
+     200,
+     "ok",
+     2,
+     2},
     {"204 has no body whatever the headers say",
      "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n",
      {},
@@ -322,6 +340,10 @@ const InvalidCase kInvalidCases[] = {
     {"a content-length list that differs", "HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nhello"},
     {"a content-length beyond 64 bits",
      "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"},
+    // Interim answers are bounded in number: a server that sends them
+    // without end never gets to hold the client.
+    {"one interim answer too many",
+     InterimHeads(kMaxInterimResponses + 1) + "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
 };
 
 TEST(HttpResponseTest, RejectsInvalidHeaderBlocks) {
