@@ -125,7 +125,7 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
         Fail(EHttpFailure::kMalformedResponse);
         return;
     }
-    if (IsRedirect(status) && FollowRedirect(body, redirectsLeft, rest)) {
+    if (IsRedirect(status) && FollowRedirect(body, redirectsLeft)) {
         return;
     }
     bodyReader.Start(framing);
@@ -194,11 +194,10 @@ void CHTTPRequest::ApplyHead(const CResponseHead& head) {
                                                           : -1;
 }
 
-bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
-                                  const std::string& rest) {
+bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
     if (contentLength == -1) {
-        // Without a length the end of this body is unknown, so the connection
-        // cannot be left cleanly: the redirect response is the result.
+        // A redirect without a length (read until close, or chunked) is not
+        // followed: its response, body and all, is the result.
         LogOutput("HELP!!! redir on unspecified len");
         return false;
     }
@@ -225,33 +224,13 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
         LogError(std::string("Redirect not followed: ") + DescribeFailure(nextClient.failure));
         return false;
     }
-    SkipBody(rest);
+    // The redirect's body is never read: its connection closes here, and
+    // reading it would only wait, up to the idle limit for a stalled body.
     client.Adopt(nextClient);
     headers.clear();
     sendSecrets = SameOrigin(origin, next);
     Exchange(next, status == 303 ? std::string() : body, redirectsLeft - 1);
     return true;
-}
-
-void CHTTPRequest::SkipBody(const std::string& rest) {
-    bodyReader.Start(framing);
-    std::string discarded;
-    bodyReader.Feed(rest.data(), rest.size(), discarded);
-    std::vector<char> scratch(kReadSize);
-    while (!bodyReader.Complete()) {
-        const int32_t ask =
-            static_cast<int32_t>(std::min<int64_t>(bodyReader.Missing(), kReadSize));
-        const int32_t count = client.Receive(scratch.data(), ask);
-        if (count == 0) {
-            break;
-        }
-        if (count < 0) {
-            LogOutput("lost connection");
-            break;
-        }
-        discarded.clear();
-        bodyReader.Feed(scratch.data(), static_cast<size_t>(count), discarded);
-    }
 }
 
 void CHTTPRequest::Deliver(const char* data, size_t size) {

@@ -99,8 +99,7 @@ class CHTTPRequest {
     void Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft);
     bool ReadHead(CResponseHead& head, std::string& rest);
     void ApplyHead(const CResponseHead& head);
-    bool FollowRedirect(const std::string& body, int redirectsLeft, const std::string& rest);
-    void SkipBody(const std::string& rest);
+    bool FollowRedirect(const std::string& body, int redirectsLeft);
     void ReadBody();
     int32_t ReadNextPiece();
     void Deliver(const char* data, size_t size);
