@@ -128,6 +128,14 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
     if (IsRedirect(status) && FollowRedirect(body, redirectsLeft)) {
         return;
     }
+    // Checked on the response whose body is delivered (a followed
+    // redirect's never is), before a byte of it reaches the sink.
+    if (maxContentLength >= 0 && contentLength > maxContentLength) {
+        status = 0;
+        client.Close();
+        Fail(EHttpFailure::kResponseTooLarge);
+        return;
+    }
     bodyReader.Start(framing);
     Deliver(rest.data(), rest.size());
     ReadBody();

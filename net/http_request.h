@@ -77,6 +77,10 @@ class CHTTPRequest {
     std::string method;          // override; empty: POST with a body, else GET
     std::string user;
     std::string password;
+    // A body announced (by Content-Length) longer than this is refused as
+    // soon as the head is read: kResponseTooLarge, status 0, nothing
+    // delivered, the connection closed. -1: no limit.
+    int64_t maxContentLength = -1;
     // Request headers until Execute composes a request; then the response
     // headers with lower-cased names (the last of a repeated name), which
     // the next exchange never sends back.

@@ -2,6 +2,7 @@
 // cookies, the exact request text on the wire, failures and diagnostics.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -528,6 +529,81 @@ TEST(HttpResponseTest, ALengthBeyond32BitsIsKeptWhole) {
     EXPECT_EQ(request.BodyText(), "abc");
     EXPECT_FALSE(request.finished) << "3 bytes of 3 GiB is a cut body, not a complete one";
     EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost);
+}
+
+// A caller that cannot count a long body sets maxContentLength: a longer
+// announced length is refused as soon as the head is read, in streaming mode
+// too, before a byte reaches the sink and without waiting for the rest. The
+// server holds its connection open: a client that read on would wait.
+TEST(HttpResponseTest, ABodyAnnouncedLongerThanTheLimitIsRefusedBeforeAByteIsDelivered) {
+    const std::string moved =
+        "HTTP/1.1 301 Moved\r\nLocation: /next\r\nContent-Length: 100\r\n\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> responses;  // one per connection
+        int32_t status;
+        EHttpFailure failure;
+        std::string body;
+    } kCases[] = {
+        {"longer than the limit",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nabc"},
+         0,
+         EHttpFailure::kResponseTooLarge,
+         ""},
+        {"a length beyond 32 bits",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 3221225472\r\n\r\nabc"},
+         0,
+         EHttpFailure::kResponseTooLarge,
+         ""},
+        {"exactly the limit",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
+         200,
+         EHttpFailure::kNone,
+         "hello"},
+        {"no length announced",
+         {kChunkedHead + "6\r\nlonger\r\n0\r\n\r\n"},
+         200,
+         EHttpFailure::kNone,
+         "longer"},
+        {"a followed redirect's own body is never delivered",
+         {moved, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"},
+         200,
+         EHttpFailure::kNone,
+         "done"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CScript> scripts;
+        for (const std::string& response : c.responses) {
+            scripts.emplace_back(response);
+        }
+        CScriptedServer server(scripts);
+        {
+            std::ostringstream sink;
+            CHTTPRequest request(&sink);
+            request.pieceSize = 4096;
+            request.maxContentLength = 5;
+            request.limits.idleMs = 60 * 1000;
+            const auto started = std::chrono::steady_clock::now();
+            const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30))
+                << "the idle limit was waited for";
+            EXPECT_EQ(request.status, c.status);
+            EXPECT_EQ(request.failure, c.failure);
+            EXPECT_EQ(sink.str(), c.body);
+            EXPECT_EQ(request.finished, c.failure == EHttpFailure::kNone);
+            if (c.failure != EHttpFailure::kNone) {
+                EXPECT_NE(log.err.find(std::string("Failed: ") + DescribeFailure(c.failure)),
+                          std::string::npos);
+                EXPECT_FALSE(request.client.IsConnected());
+                EXPECT_EQ(request.ReadPiece(), -1);
+                EXPECT_EQ(sink.str(), "") << "nor by a later read";
+            }
+        }
+        server.Wait();
+        EXPECT_EQ(server.ClientClosed(), std::vector<bool>(c.responses.size(), true))
+            << "the client closed every connection before the server gave up holding it";
+    }
 }
 
 TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
