@@ -94,12 +94,14 @@ class CHFApi {
     // Streaming variant: a signed GET whose body goes to `sink` (kept alive by
     // the caller) in pieces of at most `pieceSize` bytes. Closes a stream
     // that is still open first. Returns the body bytes received so far. A
-    // body announced longer than these 32-bit counts reach is refused: the
-    // stream is closed, `status` 0 and LastFailure kResponseTooLarge.
+    // body announced longer than these 32-bit counts reach is refused as
+    // soon as its head is read, before a byte reaches the sink: the stream
+    // is closed, `status` 0 and LastFailure kResponseTooLarge.
     int32_t OpenStream(const std::string& method, const std::string& data, int32_t& status,
                        std::ostream* sink, uint32_t pieceSize);
     // Delivers the next piece to the sink and returns its size; 0 when no
-    // stream is open or the body is complete, -1 when the read failed.
+    // stream is open or the body is complete. A body cut off (the read
+    // failed) gives -1 once, then 0, with LastFailure still saying why.
     int32_t ReadStream();
     // The open stream's content length (-1 when not announced); 0 when none.
     int32_t StreamLength() const;

@@ -60,6 +60,8 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     openStream.reset(new CHTTPRequest(sink));
     Prepare(*openStream, CDeadline::In(timeLimits.totalMs));
     openStream->pieceSize = pieceSize;
+    // The counts handed out are 32-bit.
+    openStream->maxContentLength = INT32_MAX;
     if (!user.empty()) {
         openStream->SetCredentials(user, password);
     }
@@ -68,10 +70,9 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     openStream->Execute(baseUrl + method + "?" + query, "");
     status = openStream->status;
     lastFailure = openStream->failure;
-    if (openStream->contentLength > INT32_MAX) {
+    if (lastFailure == EHttpFailure::kResponseTooLarge) {
+        // Refused with its head: status 0, nothing delivered.
         CloseStream();
-        status = 0;
-        lastFailure = EHttpFailure::kResponseTooLarge;
         return 0;
     }
     return static_cast<int32_t>(std::min<int64_t>(openStream->received, INT32_MAX));

@@ -18,13 +18,14 @@ struct CChunkReference {
 };
 
 // A size line's text read as strtoll reads base 16 (it stops at a zero
-// byte as at any other non-digit); false for a negative or too large size.
+// byte as at any other non-digit); false when strtoll converts nothing (no
+// hex digit) and for a negative or too large size.
 inline bool ReferenceChunkSize(const std::string& text, int64_t& size) {
     const std::string untilZero = text.substr(0, text.find('\0'));
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(untilZero.c_str(), &end, 16);
-    if (errno == ERANGE || value < 0) {
+    if (end == untilZero.c_str() || errno == ERANGE || value < 0) {
         return false;
     }
     size = value;

@@ -29,6 +29,7 @@ bool ParseChunkSize(const char* text, size_t length, int64_t& size) {
         HexDigitValue(text[i + 2]) >= 0) {
         i += 2;
     }
+    const size_t digitsStart = i;
     int64_t value = 0;
     for (; i < length && HexDigitValue(text[i]) >= 0; ++i) {
         if (value > (INT64_MAX >> 4)) {
@@ -36,7 +37,9 @@ bool ParseChunkSize(const char* text, size_t length, int64_t& size) {
         }
         value = value * 16 + HexDigitValue(text[i]);
     }
-    if (negative && value != 0) {
+    // Without a digit the line is no size at all; reading it as 0 would end
+    // the body as if this were the last chunk.
+    if (i == digitsStart || (negative && value != 0)) {
         return false;
     }
     size = value;

@@ -39,6 +39,7 @@ class CChunkDecoder {
 
 // Reads a chunk size the way strtol with base 16 reads it: leading white
 // space, an optional sign, an optional 0x prefix, hexadecimal digits up to
-// the first other byte; text without digits reads as 0. False for a negative
-// size or one that does not fit in int64_t.
+// the first other byte (an extension after ';' included). False for text
+// without a hexadecimal digit, a negative size or one that does not fit in
+// int64_t: the decoder then stops at a malformed size line.
 bool ParseChunkSize(const char* text, size_t length, int64_t& size);

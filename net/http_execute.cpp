@@ -110,6 +110,7 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
     received = 0;
     status = 0;
     finished = false;
+    cutReported = false;
     int32_t length = static_cast<int32_t>(request.size());
     // A server may answer (and close) before taking the whole request, so
     // only a peer that takes nothing for too long (or a cancel) ends the
@@ -133,7 +134,15 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
         Fail(EHttpFailure::kMalformedResponse);
         return;
     }
-    if (IsRedirect(status) && FollowRedirect(body, redirectsLeft, rest)) {
+    if (IsRedirect(status) && FollowRedirect(body, redirectsLeft)) {
+        return;
+    }
+    // Checked on the response whose body is delivered (a followed
+    // redirect's never is), before a byte of it reaches the sink.
+    if (maxContentLength >= 0 && contentLength > maxContentLength) {
+        status = 0;
+        client.Close();
+        Fail(EHttpFailure::kResponseTooLarge);
         return;
     }
     bodyReader.Start(framing);
@@ -144,18 +153,24 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
 bool CHTTPRequest::ReadHead(CResponseHead& head, std::string& rest) {
     std::string accumulator;
     char buffer[kReadSize];
+    int interimLeft = kMaxInterimResponses;
     for (;;) {
         const EHeadParse parsed = ParseResponseHead(accumulator.data(), accumulator.size(), head);
         if (parsed == EHeadParse::kComplete) {
             LogHeaderBlock(accumulator, head.size - 4);
-            if (IsInformational(head.status)) {
-                // An interim answer (100 Continue, 103 Early Hints): the final
-                // one follows.
-                accumulator.erase(0, head.size);
-                continue;
+            if (!IsInformational(head.status)) {
+                rest = accumulator.substr(head.size);
+                return true;
             }
-            rest = accumulator.substr(head.size);
-            return true;
+            // An interim answer (100 Continue, 103 Early Hints): the final
+            // one follows, unless the server sends them without end.
+            if (interimLeft-- == 0) {
+                LogError("Invalid response from server!");
+                Fail(EHttpFailure::kMalformedResponse);
+                return false;
+            }
+            accumulator.erase(0, head.size);
+            continue;
         }
         if (parsed == EHeadParse::kMalformed) {
             const size_t blank = accumulator.find(kBlankLine);
@@ -196,11 +211,10 @@ void CHTTPRequest::ApplyHead(const CResponseHead& head) {
                                                           : -1;
 }
 
-bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
-                                  const std::string& rest) {
+bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
     if (contentLength == -1) {
-        // Without a length the end of this body is unknown, so the connection
-        // cannot be left cleanly: the redirect response is the result.
+        // A redirect without a length (read until close, or chunked) is not
+        // followed: its response, body and all, is the result.
         LogOutput("HELP!!! redir on unspecified len");
         return false;
     }
@@ -227,33 +241,13 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft,
         LogError(std::string("Redirect not followed: ") + DescribeFailure(nextClient.failure));
         return false;
     }
-    SkipBody(rest);
+    // The redirect's body is never read: its connection closes here, and
+    // reading it would only wait, up to the idle limit for a stalled body.
     client.Adopt(nextClient);
     headers.clear();
     sendSecrets = SameOrigin(origin, next);
     Exchange(next, status == 303 ? std::string() : body, redirectsLeft - 1);
     return true;
-}
-
-void CHTTPRequest::SkipBody(const std::string& rest) {
-    bodyReader.Start(framing);
-    std::string discarded;
-    bodyReader.Feed(rest.data(), rest.size(), discarded);
-    std::vector<char> scratch(kReadSize);
-    while (!bodyReader.Complete()) {
-        const int32_t ask =
-            static_cast<int32_t>(std::min<int64_t>(bodyReader.Missing(), kReadSize));
-        const int32_t count = client.Receive(scratch.data(), ask);
-        if (count == 0) {
-            break;
-        }
-        if (count < 0) {
-            LogOutput("lost connection");
-            break;
-        }
-        discarded.clear();
-        bodyReader.Feed(scratch.data(), static_cast<size_t>(count), discarded);
-    }
 }
 
 void CHTTPRequest::Deliver(const char* data, size_t size) {
@@ -304,9 +298,15 @@ void CHTTPRequest::ReadBody() {
 }
 
 int32_t CHTTPRequest::ReadPiece() {
-    if (finished) {
+    if (finished || cutReported) {
         return 0;
     }
+    const int32_t count = ReadNextPiece();
+    cutReported = count < 0;
+    return count;
+}
+
+int32_t CHTTPRequest::ReadNextPiece() {
     if (failure != EHttpFailure::kNone || !client.IsConnected()) {
         return -1;
     }

@@ -19,6 +19,8 @@
 
 // Redirects followed in a row before a redirect response counts as final.
 constexpr int kMaxRedirects = 10;
+// Interim (1xx) answers read before the final one; one more is malformed.
+constexpr int kMaxInterimResponses = 5;
 // Bytes asked for per read.
 constexpr int32_t kReadSize = 1023;
 
@@ -44,8 +46,9 @@ class CHTTPRequest {
     // below and the body into the sink, and follows 301, 303 and 307.
     void Execute(std::string url, std::string body);
     // Streaming mode: continues a body that Execute left unfinished. Returns
-    // the byte count of its read (0 when already finished, -1 when the body
-    // was cut off or the read failed).
+    // the byte count of its read: 0 when already finished; -1 once when the
+    // body was cut off or the read failed, and 0 on every call after that
+    // (`failure` keeps saying why), so a caller that reads until 0 ends.
     int32_t ReadPiece();
 
     // The complete request text for `hostLine` (the Host line's text), `path`
@@ -55,8 +58,9 @@ class CHTTPRequest {
     // Standard base64 (RFC 4648) without line breaks.
     static std::string Base64Encode(const std::string& text);
     // Decodes a buffer of chunked text in place, all or nothing. Returns true
-    // (buffer unchanged) when it needs more data, false when the buffer now
-    // holds the decoded data; the zero-size chunk sets `lastChunkSeen`.
+    // (buffer unchanged) when it needs more data, and for malformed text,
+    // which never decodes; false when the buffer now holds the decoded data.
+    // The zero-size chunk sets `lastChunkSeen`.
     static bool DecodeChunks(std::string& buffer, bool& lastChunkSeen);
 
     // Everything written to bodyStream so far.
@@ -73,6 +77,10 @@ class CHTTPRequest {
     std::string method;          // override; empty: POST with a body, else GET
     std::string user;
     std::string password;
+    // A body announced (by Content-Length) longer than this is refused as
+    // soon as the head is read: kResponseTooLarge, status 0, nothing
+    // delivered, the connection closed. -1: no limit.
+    int64_t maxContentLength = -1;
     // Request headers until Execute composes a request; then the response
     // headers with lower-cased names (the last of a repeated name), which
     // the next exchange never sends back.
@@ -100,9 +108,9 @@ class CHTTPRequest {
     void Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft);
     bool ReadHead(CResponseHead& head, std::string& rest);
     void ApplyHead(const CResponseHead& head);
-    bool FollowRedirect(const std::string& body, int redirectsLeft, const std::string& rest);
-    void SkipBody(const std::string& rest);
+    bool FollowRedirect(const std::string& body, int redirectsLeft);
     void ReadBody();
+    int32_t ReadNextPiece();
     void Deliver(const char* data, size_t size);
     bool HasHeader(const std::string& name) const;
     void Fail(EHttpFailure reason);
@@ -114,5 +122,6 @@ class CHTTPRequest {
     bool headersFromResponse = false;  // `headers` holds a response's, not a request's
     CBodyFraming framing;
     CBodyReader bodyReader;
+    bool cutReported = false;  // ReadPiece has returned -1 for this body
     std::string decodedPiece;  // body bytes on their way to the sink; reused
 };

@@ -59,13 +59,34 @@ bool ParseFieldLine(const std::string& line, CResponseHead& head) {
     if (colon == std::string::npos || colon == 0) {
         return false;
     }
-    // Catches white space before the colon and folded continuation lines
-    // (which start with a space or tab) too.
+    // Catches white space before the colon too.
     if (!std::all_of(line.begin(), line.begin() + colon, IsTokenByte)) {
         return false;
     }
     head.fields.emplace_back(CStringUtil::ToLower(line.substr(0, colon)),
                              CStringUtil::TrimSpaces(line.substr(colon + 1)));
+    return true;
+}
+
+bool IsFoldedLine(const std::string& line) {
+    return !line.empty() && (line[0] == ' ' || line[0] == '\t');
+}
+
+// Obsolete line folding (RFC 9112 section 5.2): the line continues the value
+// of the field before it, and the line break with the white space on both
+// sides of it reads as one space. Right after the status line there is no
+// field to continue.
+bool UnfoldLine(const std::string& line, CResponseHead& head) {
+    if (head.fields.empty()) {
+        return false;
+    }
+    // The value is trimmed already; appending in place keeps a block of
+    // many short folds linear.
+    std::string& value = head.fields.back().second;
+    const std::string more = CStringUtil::TrimSpaces(line);
+    if (!more.empty()) {
+        value += value.empty() ? more : " " + more;
+    }
     return true;
 }
 
@@ -136,7 +157,10 @@ EHeadParse ParseResponseHead(const char* data, size_t size, CResponseHead& head)
             lineEnd = block.size();
         }
         const std::string line = block.substr(start, lineEnd - start);
-        if (first ? !ParseStatusLine(line, parsed) : !ParseFieldLine(line, parsed)) {
+        const bool read = first                ? ParseStatusLine(line, parsed)
+                          : IsFoldedLine(line) ? UnfoldLine(line, parsed)
+                                               : ParseFieldLine(line, parsed);
+        if (!read) {
             return EHeadParse::kMalformed;
         }
         first = false;

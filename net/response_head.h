@@ -17,7 +17,7 @@ struct CResponseHead {
     int32_t status = 0;
     std::string reason;
     // In arrival order: names lower-cased, values without surrounding spaces
-    // and tabs.
+    // and tabs, a folded value on one line.
     std::vector<std::pair<std::string, std::string>> fields;
     // Bytes of the head, blank line included; the body starts there.
     size_t size = 0;
@@ -29,10 +29,12 @@ enum class EHeadParse { kComplete, kIncomplete, kMalformed };
 // that ends it has not arrived (and the block is still within
 // kMaxHeaderBlock); kMalformed for a head that breaks RFC 9112: a status line
 // other than "HTTP/1.0" or "HTTP/1.1", a space and exactly three digits (100
-// or more); a header line without a colon, with a name that is not a token
-// (white space before the colon included), or starting with white space
-// (obsolete line folding); or a block that outgrows kMaxHeaderBlock. `head`
-// is filled only for kComplete.
+// or more); a header line without a colon or with a name that is not a token
+// (white space before the colon included); a line starting with white space
+// right after the status line; or a block that outgrows kMaxHeaderBlock.
+// A later line starting with a space or tab continues the field before it
+// (obsolete line folding): each fold, the line break with the white space
+// around it, reads as one space. `head` is filled only for kComplete.
 EHeadParse ParseResponseHead(const char* data, size_t size, CResponseHead& head);
 
 // How the body after a head ends.

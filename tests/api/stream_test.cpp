@@ -2,6 +2,7 @@
 // hundred KiB served by a scripted loopback server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -49,12 +50,22 @@ class ApiStream : public ::testing::Test {
     std::string body = BigBody();
     // Requests for "chunked" get the chunked form, every other the body with
     // its length.
-    CScriptedServer server{[this](const CRecordedRequest& request, size_t) {
+    CScriptedServer server{[this](const CRecordedRequest& request, size_t) -> CScript {
         if (request.Target().rfind("/api/?timeCheck=", 0) == 0) {
             return HttpResponse(200, "0");
         }
         if (request.Target().rfind("/api/chunked?", 0) == 0) {
             return ChunkedResponse(body);
+        }
+        if (request.Target().rfind("/api/huge?", 0) == 0) {
+            // More than 32-bit counts reach; the connection stays open.
+            return "HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n" + body.substr(0, 1000);
+        }
+        if (request.Target().rfind("/api/cut?", 0) == 0) {
+            // A third of the body, then the server closes.
+            CScript cut(HttpResponse(200, body).substr(0, kBodySize / 3));
+            cut.closeAfter = true;
+            return cut;
         }
         return HttpResponse(200, body);
     }};
@@ -92,6 +103,51 @@ TEST_F(ApiStream, DeliversTheWholeBodyInPieces) {
         EXPECT_EQ(api.StreamLength(), 0);
         EXPECT_EQ(api.ReadStream(), 0);
     }
+}
+
+TEST_F(ApiStream, ACutStreamReadsAsMinusOneOnceThenZero) {
+    std::ostringstream sink;
+    int32_t status = 0;
+    api.OpenStream("cut", "", status, &sink, kPieceSize);
+    EXPECT_EQ(status, 200);
+    int cuts = 0;
+    int reads = 0;
+    int32_t n;
+    // A caller that reads until 0 ends.
+    while ((n = api.ReadStream()) != 0) {
+        cuts += n < 0 ? 1 : 0;
+        ASSERT_LT(++reads, 10000) << "the stream never ends";
+    }
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kConnectionLost);
+    EXPECT_EQ(api.ReadStream(), 0);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kConnectionLost) << "the reason stays readable";
+    EXPECT_TRUE(api.StreamOpen());
+    const std::string delivered = sink.str();
+    EXPECT_LT(delivered.size(), body.size());
+    EXPECT_TRUE(delivered == body.substr(0, delivered.size())) << "only body bytes";
+}
+
+// Refused as soon as the head is read: nothing reaches the sink, and the
+// rest of the body (which the server never sends) is not waited for.
+TEST_F(ApiStream, ABodyLongerThan32BitsCountIsRefusedBeforeAByteIsDelivered) {
+    CTimeLimits limits;
+    limits.idleMs = 60 * 1000;
+    api.SetTimeLimits(limits);
+    std::ostringstream sink;
+    int32_t status = -1;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(api.OpenStream("huge", "", status, &sink, kPieceSize), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30))
+        << "the idle limit was waited for";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kResponseTooLarge);
+    EXPECT_EQ(sink.str(), "");
+    EXPECT_FALSE(api.StreamOpen());
+    EXPECT_EQ(api.ReadStream(), 0);
+    // The clock check's connection and the refused one, closed by the
+    // client while the server still held it open.
+    EXPECT_TRUE(server.WaitForClosed(2, 5000));
 }
 
 TEST_F(ApiStream, RequestIsASignedGet) {

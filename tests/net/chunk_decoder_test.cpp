@@ -36,7 +36,9 @@ const DecodeCase kDecodeCases[] = {
     {"0x prefix read like strtol", "0x3\r\nabc\r\n", false, "abc", false},
     {"zero line alone ends the body", "0\r\n", false, "", true},
     {"trailer fields are dropped", "3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n", false, "abc", true},
-    {"no hex digits reads as 0", "zz\r\nabc\r\n", false, "", true},
+    {"a size line without hex digits never decodes", "zz\r\nabc\r\n0\r\n\r\n", true, "", false},
+    {"a blank first size line never decodes", "\r\n\r\nabc\r\n0\r\n\r\n", true, "", false},
+    {"an extension without a size never decodes", ";x=1\r\nabc\r\n0\r\n\r\n", true, "", false},
     {"empty buffer waits", "", true, "", false},
     {"no line break yet waits", "5", true, "", false},
     {"negative size never decodes", "-5\r\nhello\r\n", true, "", false},
@@ -57,7 +59,7 @@ TEST(DecodeChunksTest, DecodesAllOrNothing) {
     }
 }
 
-TEST(ChunkSizeTest, ReadsLikeStrtolBase16AndRefusesWhatDoesNotFit) {
+TEST(ChunkSizeTest, ReadsLikeStrtolBase16ButNeedsADigitAndRefusesWhatDoesNotFit) {
     const struct {
         std::string text;
         bool ok;
@@ -69,8 +71,7 @@ TEST(ChunkSizeTest, ReadsLikeStrtolBase16AndRefusesWhatDoesNotFit) {
         {"0x1A", true, 26},
         {"0X1a", true, 26},
         {"0xg", true, 0},
-        {"", true, 0},
-        {"x", true, 0},
+        {"0x", true, 0},
         {"-0", true, 0},
         {"\r\n5", true, 5},
         {"4;ext", true, 4},
@@ -80,6 +81,14 @@ TEST(ChunkSizeTest, ReadsLikeStrtolBase16AndRefusesWhatDoesNotFit) {
         {"8000000000000000", false, 0},
         {"fffffffffffffffff", false, 0},
         {"-a", false, 0},
+        {"", false, 0},
+        {"x", false, 0},
+        {"zz", false, 0},
+        {" \t", false, 0},
+        {"\r\n", false, 0},
+        {"+", false, 0},
+        {"-", false, 0},
+        {";ext", false, 0},
     };
     for (const auto& c : kCases) {
         int64_t value = -1;
@@ -228,15 +237,41 @@ TEST(ChunkDecoderTest, DataIsDeliveredAsItArrives) {
     EXPECT_EQ(out, "hello");
 }
 
-TEST(ChunkDecoderTest, SizesThatDoNotFitAndEndlessSizeLinesAreMalformed) {
-    const std::string overflow = "1" + std::string(16, '0') + "\r\nabc";
-    const std::string endless(kMaxChunkSizeLine + 1, '1');
-    for (const std::string& text : {overflow, "-5\r\nhello"s, endless}) {
-        CChunkDecoder decoder;
+TEST(ChunkDecoderTest, SizeLinesWithoutDigitsOrThatDoNotFitAreMalformed) {
+    // Each is malformed whole and fed a byte at a time, with only the data
+    // of the chunks before the bad line delivered. A size line without a
+    // digit must not read as the last chunk: that ended a body as complete
+    // and dropped the rest.
+    const struct {
+        const char* name;
+        std::string text;
+        std::string data;
+    } kCases[] = {
+        {"a size beyond 64 bits", "1" + std::string(16, '0') + "\r\nabc", ""},
+        {"a negative size", "-5\r\nhello", ""},
+        {"an endless size line", std::string(kMaxChunkSizeLine + 1, '1'), ""},
+        {"no hex digit", "zz\r\nabc\r\n0\r\n\r\n", ""},
+        {"a blank first size line", "\r\n\r\nabc\r\n0\r\n\r\n", ""},
+        {"an extension without a size", ";x=1\r\nabc\r\n0\r\n\r\n", ""},
+        {"a sign without digits", "-\r\nabc\r\n0\r\n\r\n", ""},
+        {"white space alone after a chunk", "3\r\nabc\r\n \t\r\nde\r\n0\r\n\r\n", "abc"},
+        {"a blank line after a chunk", "3\r\nabc\r\n\r\n\r\nde\r\n0\r\n\r\n", "abc"},
+    };
+    for (const auto& c : kCases) {
+        CChunkDecoder whole;
         std::string out;
-        decoder.Feed(text.data(), text.size(), out);
-        EXPECT_TRUE(decoder.Malformed()) << text.substr(0, 20);
-        EXPECT_EQ(out, "") << "no raw framing reaches the body";
+        whole.Feed(c.text.data(), c.text.size(), out);
+        EXPECT_TRUE(whole.Malformed()) << c.name;
+        EXPECT_FALSE(whole.Done()) << c.name;
+        EXPECT_EQ(out, c.data) << c.name << ": no raw framing reaches the body";
+
+        CChunkDecoder bytewise;
+        std::string pieces;
+        for (char byte : c.text) {
+            bytewise.Feed(&byte, 1, pieces);
+        }
+        EXPECT_TRUE(bytewise.Malformed()) << c.name << ", byte by byte";
+        EXPECT_EQ(pieces, c.data) << c.name << ", byte by byte";
     }
     // The longest size line allowed still decodes.
     const std::string padded = std::string(kMaxChunkSizeLine - 3, '0') + "3\r\nabc";

@@ -2,6 +2,7 @@
 // cookies, the exact request text on the wire, failures and diagnostics.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ struct FramingCase {
 
 const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 const size_t kChunkedBody = kChunkedHead.size();
+
+// `count` interim heads, 100 Continue and 103 Early Hints in turn.
+std::string InterimHeads(int count) {
+    std::string heads;
+    for (int i = 0; i < count; ++i) {
+        heads += i % 2 == 0 ? "HTTP/1.1 100 Continue\r\n\r\n"
+                            : "HTTP/1.1 103 Early Hints\r\nLink: </s>\r\n\r\n";
+    }
+    return heads;
+}
 
 // Bodies and framings as RFC 9112 (sections 6 and 7.1) defines them; the
 // cuts put the blank line across two packets, split a chunk inside its size
@@ -187,6 +198,14 @@ const FramingCase kFramingCases[] = {
      "ok",
      2,
      2},
+    {"as many interim answers as allowed",
+     InterimHeads(kMaxInterimResponses) + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+     {},
+     false,
+     200,
+     "ok",
+     2,
+     2},
     {"204 has no body whatever the headers say",
      "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n",
      {},
@@ -203,6 +222,17 @@ const FramingCase kFramingCases[] = {
      "",
      0,
      0},
+    // A folded line belongs to the field before it: the Content-Length
+    // inside it is no field of its own.
+    {"folded header lines",
+     "HTTP/1.1 200 OK\r\nX-A: 1\r\n Content-Length: 9\r\nContent-Length: 5\r\nX-B: a\r\n\tb\r\n"
+     "\r\nhello",
+     {{25}, {24}, {25, 72}},
+     false,
+     200,
+     "hello",
+     5,
+     5},
     {"status line without a reason phrase",
      "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok",
      {},
@@ -270,13 +300,16 @@ TEST(HttpResponseTest, StoresHeaderNamesInLowerCaseAndKeepsValues) {
     CScript script;
     script.packets = {
         "HTTP/1.1 200 OK\r\nX-Mixed-Case: VaLuE\r\nEmpty:\r\nSpaced:  a  b \r\n"
-        "Content-Length: 0\r\n\r\n"};
+        "Folded: a\r\n  b \r\n\tc\r\nContent-Length: 0\r\n\r\n"};
     CScriptedServer server({script});
     CHTTPRequest request;
     request.SetHeader("Accept", "text/plain");
     CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
-    const std::map<std::string, std::string> expected = {
-        {"x-mixed-case", "VaLuE"}, {"empty", ""}, {"spaced", "a  b"}, {"content-length", "0"}};
+    const std::map<std::string, std::string> expected = {{"x-mixed-case", "VaLuE"},
+                                                         {"empty", ""},
+                                                         {"spaced", "a  b"},
+                                                         {"folded", "a b c"},
+                                                         {"content-length", "0"}};
     EXPECT_EQ(request.headers, expected) << "the request's own headers are gone";
 }
 
@@ -299,8 +332,7 @@ const InvalidCase kInvalidCases[] = {
     {"a status with a letter", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n"},
     {"white space before the colon", "HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\nhello"},
     {"a header line without a colon", "HTTP/1.1 200 OK\r\nContent-Length 5\r\n\r\nhello"},
-    {"a folded header line",
-     "HTTP/1.1 200 OK\r\nX-A: 1\r\n Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello"},
+    {"a fold right after the status line", "HTTP/1.1 200 OK\r\n Content-Length: 5\r\n\r\nhello"},
     {"a negative content-length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nhello"},
     {"a content-length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello"},
     {"an empty content-length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nhello"},
@@ -309,6 +341,10 @@ const InvalidCase kInvalidCases[] = {
     {"a content-length list that differs", "HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nhello"},
     {"a content-length beyond 64 bits",
      "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"},
+    // Interim answers are bounded in number: a server that sends them
+    // without end never gets to hold the client.
+    {"one interim answer too many",
+     InterimHeads(kMaxInterimResponses + 1) + "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
 };
 
 TEST(HttpResponseTest, RejectsInvalidHeaderBlocks) {
@@ -401,6 +437,29 @@ const CutCase kCutCases[] = {
      "ok",
      EHttpFailure::kMalformedResponse,
      ""},
+    // Without a hex digit a size line is no size at all, not the last chunk:
+    // the body is cut there, never complete.
+    {"a chunk size line without hex digits",
+     {kChunkedHead + "5\r\nhello\r\nzz\r\nabc\r\n0\r\n\r\n"},
+     false,
+     200,
+     "hello",
+     EHttpFailure::kMalformedResponse,
+     ""},
+    {"a blank line for the first chunk size",
+     {kChunkedHead + "\r\n\r\nabc\r\n0\r\n\r\n"},
+     false,
+     200,
+     "",
+     EHttpFailure::kMalformedResponse,
+     ""},
+    {"a chunk size line without hex digits in a later packet",
+     {kChunkedHead + "5\r\nhello\r\n", ";ext\r\nabc\r\n0\r\n\r\n"},
+     false,
+     200,
+     "hello",
+     EHttpFailure::kMalformedResponse,
+     ""},
 };
 
 TEST(HttpResponseTest, ReportsACutBodyAsCut) {
@@ -421,6 +480,8 @@ TEST(HttpResponseTest, ReportsACutBodyAsCut) {
         EXPECT_NE(log.err.find(std::string("Failed: ") + DescribeFailure(c.failure)),
                   std::string::npos);
         EXPECT_EQ(request.ReadPiece(), -1) << "nothing more to read from a failed exchange";
+        EXPECT_EQ(request.ReadPiece(), 0) << "the cut is reported once";
+        EXPECT_EQ(request.failure, c.failure);
         server.Wait();
     }
 }
@@ -468,6 +529,81 @@ TEST(HttpResponseTest, ALengthBeyond32BitsIsKeptWhole) {
     EXPECT_EQ(request.BodyText(), "abc");
     EXPECT_FALSE(request.finished) << "3 bytes of 3 GiB is a cut body, not a complete one";
     EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost);
+}
+
+// A caller that cannot count a long body sets maxContentLength: a longer
+// announced length is refused as soon as the head is read, in streaming mode
+// too, before a byte reaches the sink and without waiting for the rest. The
+// server holds its connection open: a client that read on would wait.
+TEST(HttpResponseTest, ABodyAnnouncedLongerThanTheLimitIsRefusedBeforeAByteIsDelivered) {
+    const std::string moved =
+        "HTTP/1.1 301 Moved\r\nLocation: /next\r\nContent-Length: 100\r\n\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> responses;  // one per connection
+        int32_t status;
+        EHttpFailure failure;
+        std::string body;
+    } kCases[] = {
+        {"longer than the limit",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nabc"},
+         0,
+         EHttpFailure::kResponseTooLarge,
+         ""},
+        {"a length beyond 32 bits",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 3221225472\r\n\r\nabc"},
+         0,
+         EHttpFailure::kResponseTooLarge,
+         ""},
+        {"exactly the limit",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
+         200,
+         EHttpFailure::kNone,
+         "hello"},
+        {"no length announced",
+         {kChunkedHead + "6\r\nlonger\r\n0\r\n\r\n"},
+         200,
+         EHttpFailure::kNone,
+         "longer"},
+        {"a followed redirect's own body is never delivered",
+         {moved, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"},
+         200,
+         EHttpFailure::kNone,
+         "done"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CScript> scripts;
+        for (const std::string& response : c.responses) {
+            scripts.emplace_back(response);
+        }
+        CScriptedServer server(scripts);
+        {
+            std::ostringstream sink;
+            CHTTPRequest request(&sink);
+            request.pieceSize = 4096;
+            request.maxContentLength = 5;
+            request.limits.idleMs = 60 * 1000;
+            const auto started = std::chrono::steady_clock::now();
+            const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30))
+                << "the idle limit was waited for";
+            EXPECT_EQ(request.status, c.status);
+            EXPECT_EQ(request.failure, c.failure);
+            EXPECT_EQ(sink.str(), c.body);
+            EXPECT_EQ(request.finished, c.failure == EHttpFailure::kNone);
+            if (c.failure != EHttpFailure::kNone) {
+                EXPECT_NE(log.err.find(std::string("Failed: ") + DescribeFailure(c.failure)),
+                          std::string::npos);
+                EXPECT_FALSE(request.client.IsConnected());
+                EXPECT_EQ(request.ReadPiece(), -1);
+                EXPECT_EQ(sink.str(), "") << "nor by a later read";
+            }
+        }
+        server.Wait();
+        EXPECT_EQ(server.ClientClosed(), std::vector<bool>(c.responses.size(), true))
+            << "the client closed every connection before the server gave up holding it";
+    }
 }
 
 TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {

@@ -3,6 +3,7 @@
 // the cases where the redirect response itself is the result.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -141,17 +142,49 @@ TEST(RedirectTest, CredentialsAndCookiesStayWithTheFirstServer) {
     EXPECT_NE(same.Requests()[1].text.find("Host: localhost:"), std::string::npos);
 }
 
-TEST(RedirectTest, ConnectionLostWhileSkippingTheRedirectBodyStillFollows) {
+TEST(RedirectTest, ARedirectWhoseConnectionBreaksIsStillFollowed) {
     CScript reset = Answer({"HTTP/1.1 301 Moved\r\nLocation: /next\r\nContent-Length: 5000\r\n\r\n",
                             std::string(100, 's')});
     reset.resetAfter = true;
     CScriptedServer server({reset, Answer({kDone})});
     CHTTPRequest request;
-    const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url("/old"), ""); });
-    EXPECT_EQ(log.out, "lost connection\n");
+    CaptureDiagnostics([&] { request.Execute(server.Url("/old"), ""); });
     EXPECT_EQ(request.status, 200);
     EXPECT_EQ(request.BodyText(), "done");
+    EXPECT_TRUE(request.finished);
     EXPECT_EQ(server.Connections(), 2u);
+}
+
+// The redirect's connection is closed for the next hop's, so its body is
+// never waited for: a body that stalls costs no idle limit. The first server
+// holds its connection open for CScriptedServer::kHoldMs; a client that
+// waited for the body would see it close only then.
+TEST(RedirectTest, AStalledRedirectBodyIsNotWaitedFor) {
+    const struct {
+        const char* name;
+        std::string bodyPart;
+    } kCases[] = {{"no byte of the body", ""}, {"part of the body", std::string(10, 's')}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScriptedServer next({Answer({kDone})});
+        CScriptedServer first({Answer({"HTTP/1.1 301 Moved\r\nLocation: " + next.Url("/next") +
+                                           "\r\nContent-Length: 1000\r\n\r\n",
+                                       c.bodyPart})});
+        CHTTPRequest request;
+        request.limits.idleMs = 60 * 1000;
+        const auto started = std::chrono::steady_clock::now();
+        CaptureDiagnostics([&] { request.Execute(first.Url("/old"), ""); });
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(request.status, 200);
+        EXPECT_EQ(request.BodyText(), "done");
+        EXPECT_TRUE(request.finished);
+        EXPECT_LT(elapsed, std::chrono::seconds(30)) << "the idle limit was waited for";
+        first.Wait();
+        EXPECT_EQ(first.ClientClosed(), std::vector<bool>{true})
+            << "the client closed the redirect's connection instead of reading its body";
+        request.client.Close();
+        next.Wait();
+    }
 }
 
 TEST(RedirectTest, ChainsAndLoopsEndAfterTenRedirects) {

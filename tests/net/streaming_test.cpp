@@ -137,7 +137,69 @@ TEST(StreamingTest, PeerClosingMidBodyIsACutInReadPiece) {
     EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost);
     EXPECT_EQ(request.BodyText(), body);
     EXPECT_EQ(request.received, 6000);
-    EXPECT_EQ(request.ReadPiece(), -1) << "and stays failed";
+    EXPECT_EQ(request.ReadPiece(), 0) << "the cut was reported once";
+    EXPECT_EQ(request.failure, EHttpFailure::kConnectionLost) << "and its reason stays";
+}
+
+// However the body is cut, and whether Execute or ReadPiece meets the cut,
+// ReadPiece says -1 once and 0 after that: a caller that reads until 0
+// ends, and `failure` still says why.
+TEST(StreamingTest, ACutBodyReadsAsMinusOneOnceThenZero) {
+    const std::string body = BinaryBody(6000);
+    const std::string lengthHead = "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n";
+    const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunks = Chunked(body, 300);
+    chunks.resize(chunks.size() - 5);  // without the last chunk
+    const struct {
+        const char* name;
+        std::vector<std::string> packets;
+        bool closeAfter;
+        bool resetAfter;
+        EHttpFailure failure;
+    } kCases[] = {
+        {"closed inside the body", Packets(lengthHead, body, 1000), true, false,
+         EHttpFailure::kConnectionLost},
+        {"closed inside the first piece",
+         {lengthHead, body.substr(0, 100)},
+         true,
+         false,
+         EHttpFailure::kConnectionLost},
+        {"reset inside the body", Packets(lengthHead, body, 1000), false, true,
+         EHttpFailure::kConnectionLost},
+        {"a malformed chunk size", Packets(chunkedHead, chunks + "zz\r\nmore\r\n", 700), false,
+         false, EHttpFailure::kMalformedResponse},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScript script;
+        script.packets = c.packets;
+        script.closeAfter = c.closeAfter;
+        script.resetAfter = c.resetAfter;
+        CScriptedServer server({script});
+        {
+            CHTTPRequest request;
+            request.pieceSize = 4096;
+            CaptureDiagnostics([&] {
+                request.Execute(server.Url(), "");
+                int cuts = 0;
+                int reads = 0;
+                int32_t count = 0;
+                while ((count = request.ReadPiece()) != 0 && reads < 100) {
+                    cuts += count < 0 ? 1 : 0;
+                    ++reads;
+                }
+                EXPECT_EQ(count, 0) << "reading until 0 ends";
+                EXPECT_EQ(cuts, 1);
+            });
+            EXPECT_FALSE(request.finished);
+            EXPECT_EQ(request.failure, c.failure);
+            EXPECT_EQ(request.ReadPiece(), 0);
+            EXPECT_EQ(request.failure, c.failure);
+            const std::string delivered = request.BodyText();
+            EXPECT_EQ(delivered, body.substr(0, delivered.size())) << "only body bytes";
+        }
+        server.Wait();
+    }
 }
 
 }  // namespace
