@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "api/api_answer.h"
 #include "net/http_failure.h"
 
 class CHTTPRequest;
@@ -47,12 +48,15 @@ class CHFApi {
     // A PEM file of further trust anchors for an https base URL (a private
     // server's CA); empty for the system's alone.
     void SetCaFile(const std::string& file) { caFile = file; }
+    const std::string& CaFile() const { return caFile; }
     // True when credentials are set and the base URL is plain http to a
     // host other than this machine: the password can be read on the way.
     bool SendsPasswordInClear() const;
     // Why the last Call, CheckTime or OpenStream got no complete answer;
     // kNone when it did.
     EHttpFailure LastFailure() const { return lastFailure; }
+    // The last Call's or OpenStream's answer (of its last attempt).
+    const SApiAnswer& LastAnswer() const { return lastAnswer; }
 
     // Clock check: GET base URL + "?timeCheck=" + local time; a 200 answer's
     // body is the seconds to add to the local clock. Any other outcome keeps
@@ -104,6 +108,8 @@ class CHFApi {
 
   private:
     int64_t Now() const;
+    // Keeps what LastAnswer reports from a finished exchange (api_answer.cpp).
+    void RecordAnswer(const CHTTPRequest& request);
 
     std::string baseUrl;
     std::string user;
@@ -117,5 +123,6 @@ class CHFApi {
     CTimeLimits timeLimits;
     std::string caFile;
     EHttpFailure lastFailure = EHttpFailure::kNone;
+    SApiAnswer lastAnswer;
     ClockFunction clock = nullptr;
 };

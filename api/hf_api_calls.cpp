@@ -28,6 +28,7 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
                             isGet ? std::string() : query);
             status = request.status;
             lastFailure = request.failure;
+            RecordAnswer(request);
             const bool offsetMayBeStale = Now() - lastClockCheck > kClockCheckHoldOffSeconds;
             if (status != 401 || !offsetMayBeStale || repetition >= kMaxCallRepetitions) {
                 return request.BodyText();
@@ -55,6 +56,7 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     openStream->Execute(baseUrl + method + "?" + query, "");
     status = openStream->status;
     lastFailure = openStream->failure;
+    RecordAnswer(*openStream);
     if (openStream->contentLength > INT32_MAX) {
         CloseStream();
         status = 0;
