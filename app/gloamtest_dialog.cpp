@@ -186,6 +186,7 @@ void CGloamTestDialog::ShowFeatureRows(const SCapabilityFlags& flags) {
 bool CGloamTestDialog::LogIn() {
     wxString lastUserName;
     wxString lastFailure;
+    StartRunNotes();
     for (;;) {
         CLoginDialog* login = new CLoginDialog(this, wxID_ANY, "Login", wxDefaultPosition,
                                                kLoginSize, wxDEFAULT_DIALOG_STYLE);
@@ -202,12 +203,7 @@ bool CGloamTestDialog::LogIn() {
         const wxString password = login->userPassword;
         api->SetCredentials(ToOutgoing(lastUserName), ToOutgoing(password));
         login->Destroy();
-        if (api->SendsPasswordInClear() && !warnedPasswordInClear) {
-            warnedPasswordInClear = true;
-            WriteLog("Warning: the password travels unencrypted to " +
-                     wxString::FromUTF8(DescribeServer(api->BaseUrl())) +
-                     " (plain http). An https:// web API address protects it.\n");
-        }
+        NotePasswordInClear();
         int32_t status = 0;
         RunModalWait([&] { api->Call("login", "{}", status, "POST"); });
         if (status == kStatusOk) {
@@ -216,7 +212,7 @@ bool CGloamTestDialog::LogIn() {
         if (closeRequested) {
             return false;  // the window was closed meanwhile: ask no more
         }
-        lastFailure = DescribeLoginFailure(status, api->LastFailure(), api->BaseUrl());
+        lastFailure = NoteSignInFailure();
     }
 }
 
@@ -238,14 +234,9 @@ void CGloamTestDialog::SubmitStats(const wxString& version, const wxString& rend
     std::string body;
     const std::string document = BuildStatsDocument(values);
     RunModalWait([&] { body = api->Call("glStats", document, status, "POST"); });
-    WriteLog(DecodeResponseBody(body) + "\n");
     if (status == kStatusOk) {
-        WriteLog("Done!\n");
+        WriteLog(DecodeResponseBody(body) + "\nDone!\n");
     } else {
-        WriteLog(wxString::Format("Error %i!", static_cast<int>(status)));
-        WriteLog(
-            "\n" +
-            DescribeReportFailure(status, api->LastFailure(), api->BaseUrl(), api->TimeLimits()) +
-            "\n");
+        WriteReportFailure();
     }
 }

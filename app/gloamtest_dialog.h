@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 
+#include "app/failure_text.h"
 #include "app/gloamtest_dialog_base.h"
+#include "app/settings.h"
 #include "verdict/feature_rows.h"
 
 class CHFApi;
@@ -19,6 +21,10 @@ class CGloamTestDialog : public CGloamTestDialogBase {
   public:
     // `api` is the application's client; the dialog does not own it.
     CGloamTestDialog(wxWindow* parent, CHFApi* api);
+
+    // The settings the application loaded: each run checks the key and the
+    // secret first, and the failure texts name where they came from.
+    void UseSettings(const SAppSettings& loaded);
 
     // The overall verdict from the loader's flags (or the given ones).
     void ShowVerdict();
@@ -60,9 +66,30 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // Appends a piece of the run's log at the insertion point.
     void WriteLog(const wxString& text);
 
+    // Run notes (run_notes.cpp): what the sign-in has to say in the run's
+    // log, kept until the log is emptied for the run, since a cancelled
+    // sign-in leaves the earlier run's log as it was.
+    // False, after a message box saying why, when the key or the secret
+    // cannot sign: the run ends before anything is sent.
+    bool SettingsAllowRun();
+    // Starts the notes of a new sign-in.
+    void StartRunNotes();
+    // Notes the password travelling in clear, once per run.
+    void NotePasswordInClear();
+    // The login dialog's line for the last failed sign-in, also noted.
+    wxString NoteSignInFailure();
+    // Writes the notes into the emptied log.
+    void WriteRunNotes();
+    // The log's lines for a report that was not taken.
+    void WriteReportFailure();
+    SFailureContext FailureContext() const;
+
     CHFApi* api;
     // A run is under way: a close request waits for its end.
     bool running = false;
     bool closeRequested = false;
-    bool warnedPasswordInClear = false;  // the log said so once this run
+    bool warnedPasswordInClear = false;  // the notes said so once this run
+    wxString runNotes;
+    SAppSettings settings;
+    bool settingsGiven = false;  // UseSettings was called
 };
