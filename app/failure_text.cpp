@@ -30,8 +30,8 @@ wxString NotVerified(const SFailureContext& context, EHttpFailure failure) {
                " cannot be read, so the web API at " + Server(context) +
                " was not verified; nothing was sent.";
     }
-    return "The web API at " + Server(context) + " was not verified (" +
-           DescribeFailure(failure) + "); nothing was sent.";
+    return "The web API at " + Server(context) + " was not verified (" + DescribeFailure(failure) +
+           "); nothing was sent.";
 }
 
 // No answer was read: why, in the words of the exchange's failure.
@@ -132,9 +132,9 @@ wxString DescribeRetryAfter(int64_t seconds) {
         return "Try again later.";
     }
     if (seconds <= kMaxWaitSaidInSeconds) {
-        return wxString::Format(seconds == 1 ? "Try again in %d second."
-                                             : "Try again in %d seconds.",
-                                static_cast<int>(seconds));
+        return wxString::Format(
+            seconds == 1 ? "Try again in %d second." : "Try again in %d seconds.",
+            static_cast<int>(seconds));
     }
     const int64_t minutes = (seconds + kSecondsPerMinute - 1) / kSecondsPerMinute;
     if (minutes < kMinWaitSaidInHours) {

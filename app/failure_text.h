@@ -18,9 +18,9 @@ constexpr int64_t kMinWaitSaidInHours = 120;
 // What the words name besides the answer itself.
 struct SFailureContext {
     std::string baseUrl;
-    std::string caFile;    // the extra CA file, for "cannot be read"
-    wxString keySource;    // where the key and the secret came from (DescribeKeySource)
-    CTimeLimits limits;    // for "no answer within ..."
+    std::string caFile;  // the extra CA file, for "cannot be read"
+    wxString keySource;  // where the key and the secret came from (DescribeKeySource)
+    CTimeLimits limits;  // for "no answer within ..."
 };
 
 // "host:port" of the base URL, the port always written; the URL itself when

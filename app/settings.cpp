@@ -52,20 +52,20 @@ wxString Origin(const SAppSettings& settings, ESettingSource source, const char*
 
 // One line about the key or the secret; empty when it is well formed.
 wxString DescribeCredential(const SAppSettings& settings, const wxString& what,
-                            const std::string& value, ESettingSource source,
-                            const char* variable, const char* entry) {
+                            const std::string& value, ESettingSource source, const char* variable,
+                            const char* entry) {
     if (value.empty()) {
-        return wxString::Format("- %s is missing: set %s, or put a line \"%s=...\" into %s\n",
-                                what, variable, entry, settings.path);
+        return wxString::Format("- %s is missing: set %s, or put a line \"%s=...\" into %s\n", what,
+                                variable, entry, settings.path);
     }
     if (IsWellFormedCredential(value)) {
         return wxEmptyString;
     }
     // The length only: the value may be a secret.
-    return wxString::Format("- %s from %s is not %d ASCII letters and digits (it has %d "
-                            "characters)\n",
-                            what, Origin(settings, source, variable, entry),
-                            static_cast<int>(kCredentialLength), static_cast<int>(value.size()));
+    return wxString::Format(
+        "- %s from %s is not %d ASCII letters and digits (it has %d characters)\n", what,
+        Origin(settings, source, variable, entry), static_cast<int>(kCredentialLength),
+        static_cast<int>(value.size()));
 }
 
 }  // namespace
@@ -136,7 +136,8 @@ bool IsWellFormedCredential(const std::string& value) {
 }
 
 bool SettingsUsable(const SAppSettings& settings) {
-    return IsWellFormedCredential(settings.appKey) && IsWellFormedCredential(settings.signingSecret);
+    return IsWellFormedCredential(settings.appKey) &&
+           IsWellFormedCredential(settings.signingSecret);
 }
 
 wxString DescribeKeySource(const SAppSettings& settings) {
@@ -164,8 +165,7 @@ wxString DescribeSettingsProblems(const SAppSettings& settings) {
         DescribeCredential(settings, "the application key", settings.appKey, settings.appKeyFrom,
                            kAppKeyVariable, kAppKeyEntry) +
         DescribeCredential(settings, "the signing secret", settings.signingSecret,
-                           settings.signingSecretFrom, kSigningSecretVariable,
-                           kSigningSecretEntry);
+                           settings.signingSecretFrom, kSigningSecretVariable, kSigningSecretEntry);
     if (problems.empty()) {
         return text.empty() ? wxString() : text.Trim();
     }
@@ -180,10 +180,10 @@ wxString DescribeSettingsProblems(const SAppSettings& settings) {
 }
 
 wxString SettingsProblemTitle(const SAppSettings& settings) {
-    const bool onlyMissing = !settings.pathIsFolder &&
-                             (settings.appKey.empty() || IsWellFormedCredential(settings.appKey)) &&
-                             (settings.signingSecret.empty() ||
-                              IsWellFormedCredential(settings.signingSecret));
+    const bool onlyMissing =
+        !settings.pathIsFolder &&
+        (settings.appKey.empty() || IsWellFormedCredential(settings.appKey)) &&
+        (settings.signingSecret.empty() || IsWellFormedCredential(settings.signingSecret));
     return onlyMissing ? "Settings missing" : "Settings not valid";
 }
 
@@ -193,9 +193,9 @@ wxString DescribeApiUrlCorrection(const SAppSettings& settings) {
     }
     const wxString origin = settings.apiUrlFrom == ESettingSource::kVariable
                                 ? wxString(kApiUrlVariable)
-                                : settings.apiUrlFrom == ESettingSource::kFile
-                                      ? wxString::Format("%s in %s", kApiUrlEntry, settings.path)
-                                      : wxString("the build's default");
+                            : settings.apiUrlFrom == ESettingSource::kFile
+                                ? wxString::Format("%s in %s", kApiUrlEntry, settings.path)
+                                : wxString("the build's default");
     return "The web API address from " + origin + " had no final \"/\"; using " +
            wxString::FromUTF8(settings.apiUrl) + ".";
 }

@@ -29,8 +29,8 @@ struct SAppSettings {
     ESettingSource signingSecretFrom = ESettingSource::kDefault;
     ESettingSource apiUrlFrom = ESettingSource::kDefault;
     ESettingSource caFileFrom = ESettingSource::kDefault;
-    wxString path;              // the settings file that was looked for
-    bool pathIsFolder = false;  // it is a folder, so nothing was read from it
+    wxString path;                  // the settings file that was looked for
+    bool pathIsFolder = false;      // it is a folder, so nothing was read from it
     bool apiUrlSlashAdded = false;  // the base URL lacked its final "/", now added
 };
 

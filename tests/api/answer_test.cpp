@@ -23,15 +23,25 @@ TEST(ServerShortText, KeepsThePrintableFirstLine) {
     } cases[] = {
         {"plain", "request refused", "request refused"},
         {"empty", "", ""},
-        {"first line only", "wrong user name or password\r\nsecond line", "wrong user name or password"},
+        {"first line only", "wrong user name or password\r\nsecond line",
+         "wrong user name or password"},
         {"a line feed alone ends it too", "one\ntwo", "one"},
         {"UTF-8 letters, CJK and emoji kept", letters, letters},
         {"control bytes and DEL dropped", std::string("a\x01\x1b[31mb\x7f\tc\0d", 14), "a[31mbcd"},
-        {"C1 controls (as UTF-8) dropped", "a\xc2\x85\xc2\x9b" "b", "ab"},
+        {"C1 controls (as UTF-8) dropped",
+         "a\xc2\x85\xc2\x9b"
+         "b",
+         "ab"},
         {"bytes that are not UTF-8 dropped", "caf\xe9 ok \xc3", "caf ok"},
-        {"overlong and surrogate forms dropped", "a\xc0\xaf\xed\xa0\x80" "b", "ab"},
+        {"overlong and surrogate forms dropped",
+         "a\xc0\xaf\xed\xa0\x80"
+         "b",
+         "ab"},
         {"byte-order mark and direction overrides dropped",
-         "\xef\xbb\xbf" "abc\xe2\x80\xae" "def", "abcdef"},
+         "\xef\xbb\xbf"
+         "abc\xe2\x80\xae"
+         "def",
+         "abcdef"},
         {"blanks around trimmed", "   spaced out   ", "spaced out"},
         {"an HTML page gives its first line", "<html><body>\n<h1>404</h1>", "<html><body>"},
     };
@@ -64,10 +74,16 @@ TEST(RetryAfter, OnlyTheDeltaSecondsFormIsRead) {
         const char* value;
         int64_t seconds;
     } cases[] = {
-        {"30", 30},   {" 120 ", 120}, {"0", 0},
-        {"", -1},     {"-5", -1},     {"1.5", -1},
-        {"30s", -1},  {"Wed, 21 Oct 2015 07:28:00 GMT", -1},
-        {"999999999", 999999999},     {"9999999999", -1},
+        {"30", 30},
+        {" 120 ", 120},
+        {"0", 0},
+        {"", -1},
+        {"-5", -1},
+        {"1.5", -1},
+        {"30s", -1},
+        {"Wed, 21 Oct 2015 07:28:00 GMT", -1},
+        {"999999999", 999999999},
+        {"9999999999", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseRetryAfter(c.value), c.seconds) << c.value;
@@ -139,8 +155,9 @@ TEST(RedirectAnswerTest, ARedirectToPlainHttpIsRefusedWithAPassword) {
     const CTestCertificates& files = CTestCertificates::Shared();
     CScriptedServer secure(
         [](const CRecordedRequest&, size_t) {
-            return CScript("HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:1/api/"
-                           "login\r\nContent-Length: 6\r\n\r\nMoved.");
+            return CScript(
+                "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:1/api/"
+                "login\r\nContent-Length: 6\r\n\r\nMoved.");
         },
         {files.CertificateFile(ETestCertificate::kGood), files.KeyFile(ETestCertificate::kGood)});
     ASSERT_TRUE(secure.Ready());

@@ -99,8 +99,7 @@ TEST_F(ApiServerHttp, LoginChecksTheAccount) {
             // The envelope passed: the answer says that the account did not.
             EXPECT_EQ(answer.body, "wrong user name or password") << c.why;
             EXPECT_EQ(HeaderValue(answer, "Api-Refusal"), "credentials") << c.why;
-            EXPECT_EQ(HeaderValue(answer, "WWW-Authenticate"), "Basic realm=\"players\"")
-                << c.why;
+            EXPECT_EQ(HeaderValue(answer, "WWW-Authenticate"), "Basic realm=\"players\"") << c.why;
         } else {
             EXPECT_EQ(HeaderValue(answer, "Api-Refusal"), "") << c.why;
             EXPECT_EQ(HeaderValue(answer, "WWW-Authenticate"), "") << c.why;

@@ -62,8 +62,7 @@ TEST(FailureText, EachAnswerHasItsSentenceAndTheServersText) {
          "API said: \"request refused\"",
          nullptr},
         {"the password refused", Refused(EApiRefusal::kCredentials, "wrong user name or password"),
-         "Wrong user name or password. The web API said: \"wrong user name or password\"",
-         nullptr},
+         "Wrong user name or password. The web API said: \"wrong user name or password\"", nullptr},
         {"a 401 that does not say why", Refused(EApiRefusal::kNotSaid, ""),
          "The web API refused the sign-in (401).", "The web API refused the report (401)."},
         {"throttled, seconds", RetryLater(429, 30, "slow down"),
@@ -90,8 +89,7 @@ TEST(FailureText, EachAnswerHasItsSentenceAndTheServersText) {
          "The web API at api.example:8080 redirected to plain http; the password is not sent "
          "unencrypted, so the report was not sent. The web API said: \"Moved.\""},
         {"any other answer", Answer(500, "the report could not be stored"),
-         "The web API answered 500. The web API said: \"the report could not be stored\"",
-         nullptr},
+         "The web API answered 500. The web API said: \"the report could not be stored\"", nullptr},
         {"any other answer, no text", Answer(502), "The web API answered 502.", nullptr},
         {"the CA file", Failed(EHttpFailure::kCaFileUnreadable),
          "The CA file /etc/private/ca.pem cannot be read, so the web API at api.example:8080 was "

@@ -301,10 +301,11 @@ TEST_F(LoginTest, AThrottledSignInSaysWhenToTryAgain) {
     }
     ASSERT_EQ(status, 429);
     const std::string line(FailedSignInLine(api, User(), "guess").utf8_str());
-    EXPECT_TRUE(std::regex_match(line, std::regex("The web API has had too many attempts \\(429\\)\\. "
-                                                  "Try again in [0-9]+ seconds?\\. The web API "
-                                                  "said: \"too many failed sign-ins; try again "
-                                                  "later\"")))
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex("The web API has had too many attempts \\(429\\)\\. "
+                                          "Try again in [0-9]+ seconds?\\. The web API "
+                                          "said: \"too many failed sign-ins; try again "
+                                          "later\"")))
         << line;
 }
 
@@ -322,8 +323,9 @@ TEST_F(LoginTest, BusyServersRedirectsAndCaFilesAreSaidPlainly) {
         std::string caFile;
         const char* line;  // PORT stands for the server's port
     } cases[] = {
-        {"busy", "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 120\r\nContent-Length: 42\r\n\r\n"
-                 "too many sign-ins at once; try again later",
+        {"busy",
+         "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 120\r\nContent-Length: 42\r\n\r\n"
+         "too many sign-ins at once; try again later",
          false, "",
          "The web API is busy (503). Try again in 2 minutes. The web API said: \"too many "
          "sign-ins at once; try again later\""},
@@ -369,8 +371,9 @@ TEST_F(LoginTest, AMalformedKeyEndsTheRunBeforeTheSignIn) {
     // No login dialog: an unexpected one fails the test.
     wxTEST_DIALOG(dialog->ClickTest(), CMessageBoxSeen(&message, &caption));
     EXPECT_EQ(caption, "Settings not valid");
-    EXPECT_TRUE(message.Contains("the application key from GLOAMTEST_APP_KEY is not 27 ASCII "
-                                 "letters and digits (it has 9 characters)"))
+    EXPECT_TRUE(
+        message.Contains("the application key from GLOAMTEST_APP_KEY is not 27 ASCII "
+                         "letters and digits (it has 9 characters)"))
         << message;
     EXPECT_TRUE(dialog->testButton->IsEnabled());
     EXPECT_EQ(dialog->detailText->GetValue(), "log of an earlier run");
@@ -393,9 +396,9 @@ TEST_F(LoginTest, EveryRunOverPlainHttpToAnotherMachineLogsTheWarning) {
     settings.apiUrlFrom = ESettingSource::kVariable;
     settings.apiUrlSlashAdded = true;
     remoteDialog->UseSettings(settings);
-    const std::string warning = "Warning: the password travels unencrypted to 127.1:" +
-                                std::to_string(server.Port()) +
-                                " (plain http). An https:// web API address protects it.\n";
+    const std::string warning =
+        "Warning: the password travels unencrypted to 127.1:" + std::to_string(server.Port()) +
+        " (plain http). An https:// web API address protects it.\n";
     const std::string slash =
         "The web API address from GLOAMTEST_API_URL had no final \"/\"; using " + url + ".\n";
     for (int run = 1; run <= 2; ++run) {
@@ -408,11 +411,11 @@ TEST_F(LoginTest, EveryRunOverPlainHttpToAnotherMachineLogsTheWarning) {
             wxTEST_DIALOG(remoteDialog->ClickTest(), CLoginAttempt::Ok(User(), Password()));
         }
         const std::string log(remoteDialog->detailText->GetValue().utf8_str());
-        const std::string start = slash + warning +
-                                  (run == 1 ? "Sign-in failed: " + std::string(kWrongPasswordLine) +
-                                                  "\n"
-                                            : std::string()) +
-                                  "GL Info:";
+        const std::string start =
+            slash + warning +
+            (run == 1 ? "Sign-in failed: " + std::string(kWrongPasswordLine) + "\n"
+                      : std::string()) +
+            "GL Info:";
         EXPECT_EQ(log.substr(0, start.size()), start) << log;
         EXPECT_EQ(log.find("Warning", warning.size()), std::string::npos) << "once: " << log;
         EXPECT_TRUE(log.size() >= 7 && log.compare(log.size() - 7, 7, "\nDone!\n") == 0) << log;

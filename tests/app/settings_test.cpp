@@ -145,8 +145,8 @@ TEST_F(SettingsTest, MalformedKeyOrSecretIsNamedWithItsSource) {
          nullptr, nullptr, "the signing secret from SigningSecret in "},
         {"key in the variable", std::string("SigningSecret=") + kSecret, "Short1", nullptr,
          "the application key from GLOAMTEST_APP_KEY is not 27"},
-        {"secret in the variable, one character too many", std::string("AppKey=") + kKey,
-         nullptr, "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1X", "the signing secret from GLOAMTEST_SIGNING_SECRET"},
+        {"secret in the variable, one character too many", std::string("AppKey=") + kKey, nullptr,
+         "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1X", "the signing secret from GLOAMTEST_SIGNING_SECRET"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -8,10 +8,10 @@
 #include "api/hf_api.h"
 #include "api/stats_document.h"
 #include "tests/app/gui_support.h"
-#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scripted_server.h"
+#include "util/flat_json.h"
 
 namespace {
 
