@@ -69,15 +69,27 @@ CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
     notebook->SetSelection(0);
     SetSize(kBasicSize);
     ShowLogControl(false);
+    moreDetailPage->Bind(wxEVT_SIZE, &CGloamTestDialog::OnLogPageSize, this);
 }
 
 void CGloamTestDialog::ShowLogControl(bool show) {
     // While another page shows, the log page may be shorter than a scroll
     // bar (at the basic size), and GTK complains on every write that makes
     // one appear; a hidden control is not laid out at all. Its text is kept
-    // either way.
-    detailText->Show(show);
-    moreDetailPage->Layout();
+    // either way. On a switch from the Basic page the new size comes later
+    // than the switch (GTK resizes the window asynchronously): the log shows
+    // once its page has room, from the page's size event.
+    logWanted = show;
+    const bool visible = show && moreDetailPage->GetClientSize().GetHeight() >= kMinLogHeight;
+    if (detailText->IsShown() != visible) {
+        detailText->Show(visible);
+        moreDetailPage->Layout();
+    }
+}
+
+void CGloamTestDialog::OnLogPageSize(wxSizeEvent& event) {
+    ShowLogControl(logWanted);
+    event.Skip();
 }
 
 void CGloamTestDialog::OnClose(wxCloseEvent& event) {

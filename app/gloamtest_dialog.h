@@ -14,6 +14,10 @@
 
 class CHFApi;
 
+// The log shows only when its page is at least this tall: in less, GTK's
+// scroll bar has no room and GTK complains.
+constexpr int kMinLogHeight = 80;
+
 // Requirement name to value, in ascending order of the names.
 using CRequirements = std::map<wxString, bool>;
 
@@ -60,7 +64,9 @@ class CGloamTestDialog : public CGloamTestDialogBase {
   protected:
     void OnClose(wxCloseEvent& event) override;
     void OnPageChanged(wxNotebookEvent& event) override;
+    // Shows the log when `show` and its page has room, else hides it.
     void ShowLogControl(bool show);
+    void OnLogPageSize(wxSizeEvent& event);
     void OnTest(wxCommandEvent& event) override;
 
     // Appends a piece of the run's log at the insertion point.
@@ -88,6 +94,7 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // A run is under way: a close request waits for its end.
     bool running = false;
     bool closeRequested = false;
+    bool logWanted = false;              // the More Detail page is selected
     bool warnedPasswordInClear = false;  // the notes said so once this run
     wxString runNotes;
     SAppSettings settings;
