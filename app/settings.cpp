@@ -68,6 +68,13 @@ wxString DescribeCredential(const SAppSettings& settings, const wxString& what,
         static_cast<int>(value.size()));
 }
 
+// Nothing is wrong but a key or a secret not given at all.
+bool OnlyMissing(const SAppSettings& settings) {
+    return !settings.pathIsFolder &&
+           (settings.appKey.empty() || IsWellFormedCredential(settings.appKey)) &&
+           (settings.signingSecret.empty() || IsWellFormedCredential(settings.signingSecret));
+}
+
 }  // namespace
 
 // The build option GLOAMTEST_DEFAULT_API_URL, as the web API client holds it.
@@ -170,8 +177,11 @@ wxString DescribeSettingsProblems(const SAppSettings& settings) {
         return text.empty() ? wxString() : text.Trim();
     }
     return text +
-           "The web API settings cannot sign a request, so the test cannot sign in until they "
-           "are corrected.\n\n" +
+           (OnlyMissing(settings)
+                ? "The web API settings are incomplete, so the test cannot sign in "
+                  "until they are given.\n\n"
+                : "The web API settings cannot sign a request, so the test cannot sign "
+                  "in until they are corrected.\n\n") +
            problems + "\nPut the lines into the settings file " + settings.path +
            " or set the environment variables before starting the program. The web API's "
            "operator issues the key and the secret (" +
@@ -180,11 +190,7 @@ wxString DescribeSettingsProblems(const SAppSettings& settings) {
 }
 
 wxString SettingsProblemTitle(const SAppSettings& settings) {
-    const bool onlyMissing =
-        !settings.pathIsFolder &&
-        (settings.appKey.empty() || IsWellFormedCredential(settings.appKey)) &&
-        (settings.signingSecret.empty() || IsWellFormedCredential(settings.signingSecret));
-    return onlyMissing ? "Settings missing" : "Settings not valid";
+    return OnlyMissing(settings) ? "Settings missing" : "Settings not valid";
 }
 
 wxString DescribeApiUrlCorrection(const SAppSettings& settings) {
