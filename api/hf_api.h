@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "api/api_answer.h"
 #include "net/deadline.h"
 #include "net/http_failure.h"
 #include "platform/socket.h"
@@ -53,12 +54,15 @@ class CHFApi {
     // A PEM file of further trust anchors for an https base URL (a private
     // server's CA); empty for the system's alone.
     void SetCaFile(const std::string& file) { caFile = file; }
+    const std::string& CaFile() const { return caFile; }
     // True when credentials are set and the base URL is plain http to a
     // host other than this machine: the password can be read on the way.
     bool SendsPasswordInClear() const;
     // Why the last Call, CheckTime or OpenStream got no complete answer;
     // kNone when it did.
     EHttpFailure LastFailure() const { return lastFailure; }
+    // The last Call's or OpenStream's answer (of its last attempt).
+    const SApiAnswer& LastAnswer() const { return lastAnswer; }
 
     // From any thread: the call in progress ends at once with status 0 and
     // LastFailure kCancelled, sending nothing further, and so does every
@@ -124,6 +128,8 @@ class CHFApi {
     void CheckTimeWithin(const CDeadline& deadline);
     // A request with the settings every exchange shares.
     void Prepare(CHTTPRequest& request, const CDeadline& deadline) const;
+    // Keeps what LastAnswer reports from a finished exchange (api_answer.cpp).
+    void RecordAnswer(const CHTTPRequest& request);
 
     std::string baseUrl;
     std::string user;
@@ -137,6 +143,7 @@ class CHFApi {
     CTimeLimits timeLimits;
     std::string caFile;
     EHttpFailure lastFailure = EHttpFailure::kNone;
+    SApiAnswer lastAnswer;
     ClockFunction clock = nullptr;
     platform::CancelSignal cancelSignal;
 };

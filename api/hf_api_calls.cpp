@@ -28,7 +28,8 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
             request.Execute(baseUrl + method + (isGet ? "?" + query : std::string()),
                             isGet ? std::string() : query);
             lastFailure = request.failure;
-            status = lastFailure == EHttpFailure::kCancelled ? 0 : request.status;
+            RecordAnswer(request);
+            status = lastAnswer.status;
             answer = request.BodyText();
             const bool offsetMayBeStale = Now() - lastClockCheck > kClockCheckHoldOffSeconds;
             if (status != 401 || !offsetMayBeStale || repetition >= kMaxCallRepetitions) {
@@ -44,6 +45,8 @@ std::string CHFApi::Call(const std::string& method, const std::string& data, int
         if (Cancelled()) {
             status = 0;
             lastFailure = EHttpFailure::kCancelled;
+            lastAnswer = SApiAnswer();
+            lastAnswer.failure = lastFailure;
             return answer;
         }
         if (clockOffset == offsetBefore) {
@@ -70,6 +73,7 @@ int32_t CHFApi::OpenStream(const std::string& method, const std::string& data, i
     openStream->Execute(baseUrl + method + "?" + query, "");
     status = openStream->status;
     lastFailure = openStream->failure;
+    RecordAnswer(*openStream);
     if (lastFailure == EHttpFailure::kResponseTooLarge) {
         // Refused with its head: status 0, nothing delivered.
         CloseStream();

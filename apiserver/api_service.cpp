@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "api/api_refusal.h"
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
 #include "apiserver/report_document.h"
@@ -23,6 +24,13 @@ const char kPlayersRealm[] = "players";
 // shorter: long enough to slow a guesser that waits for each answer, short
 // enough that the held connections stay few.
 constexpr std::chrono::milliseconds kMaxThrottledHold{1000};
+
+// Every refused envelope gets this same answer, byte for byte.
+CHttpAnswer RefusedEnvelope() {
+    CHttpAnswer answer = TextAnswer(401, kRefused);
+    answer.headers.emplace_back(kApiRefusalHeader, kApiRefusalSignature);
+    return answer;
+}
 
 }  // namespace
 
@@ -71,8 +79,13 @@ CHttpAnswer RefusedSignIn(EPasswordCheck check, int64_t retryAfterSeconds) {
                                     retryAfterSeconds);
         case EPasswordCheck::kRefused:
         case EPasswordCheck::kAccepted:
-        default:
-            return TextAnswer(401, "wrong user name or password");
+        default: {
+            CHttpAnswer answer = TextAnswer(401, "wrong user name or password");
+            answer.headers.emplace_back(kApiRefusalHeader, kApiRefusalCredentials);
+            answer.headers.emplace_back("WWW-Authenticate",
+                                        std::string("Basic realm=\"") + kPlayersRealm + "\"");
+            return answer;
+        }
     }
 }
 
@@ -81,7 +94,7 @@ CHttpAnswer CApiService::Call(const std::string& method, const std::string& form
     std::map<std::string, std::string> fields;
     CEnvelope envelope;
     if (!ParseForm(form, fields) || !ExtractEnvelope(fields, envelope)) {
-        return TextAnswer(401, kRefused);
+        return RefusedEnvelope();
     }
     int64_t applicationId = 0;
     std::string secret;
@@ -89,7 +102,7 @@ CHttpAnswer CApiService::Call(const std::string& method, const std::string& form
     EEnvelopeCheck check = CheckEnvelope(method, envelope, known ? secret : kUnknownKeySecret,
                                          Now(), settings.windowSeconds);
     if (!known || check != EEnvelopeCheck::kAccepted) {
-        return TextAnswer(401, kRefused);
+        return RefusedEnvelope();
     }
     if (method != "login" && method != "glStats") {
         return TextAnswer(404, "unknown method");

@@ -25,14 +25,16 @@ bool CGloamTestApp::OnInit() {
     api.SetCaFile(settings.caFile);
 
     CGloamTestDialog* dialog = new CGloamTestDialog(nullptr, &api);
+    dialog->UseSettings(settings);
     dialog->Show(true);
 
-    const wxString missing = DescribeMissingSettings(settings, settingsPath);
-    if (!missing.empty()) {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(missing.utf8_str()));
+    const wxString problems = DescribeSettingsProblems(settings);
+    if (!problems.empty()) {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(problems.utf8_str()));
+        const wxString title = SettingsProblemTitle(settings);
         // Once the event loop runs, so the main window is already on screen.
-        dialog->CallAfter([dialog, missing]() {
-            wxMessageBox(missing, "Settings missing", wxOK | wxICON_WARNING | wxCENTRE, dialog);
+        dialog->CallAfter([dialog, problems, title]() {
+            wxMessageBox(problems, title, wxOK | wxICON_WARNING | wxCENTRE, dialog);
         });
     }
     return true;

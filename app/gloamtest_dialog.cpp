@@ -69,15 +69,35 @@ CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
     notebook->SetSelection(0);
     SetSize(kBasicSize);
     ShowLogControl(false);
+    moreDetailPage->Bind(wxEVT_SIZE, &CGloamTestDialog::OnLogPageSize, this);
+    // The page's size may be known before its size event comes: looked at
+    // again whenever the events are handled.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        if (logWanted && !detailText->IsShown()) {
+            ShowLogControl(true);
+        }
+        event.Skip();
+    });
 }
 
 void CGloamTestDialog::ShowLogControl(bool show) {
     // While another page shows, the log page may be shorter than a scroll
     // bar (at the basic size), and GTK complains on every write that makes
     // one appear; a hidden control is not laid out at all. Its text is kept
-    // either way.
-    detailText->Show(show);
-    moreDetailPage->Layout();
+    // either way. On a switch from the Basic page the new size comes later
+    // than the switch (GTK resizes the window asynchronously): the log shows
+    // once its page has room, from the page's size event.
+    logWanted = show;
+    const bool visible = show && moreDetailPage->GetClientSize().GetHeight() >= kMinLogHeight;
+    if (detailText->IsShown() != visible) {
+        detailText->Show(visible);
+        moreDetailPage->Layout();
+    }
+}
+
+void CGloamTestDialog::OnLogPageSize(wxSizeEvent& event) {
+    ShowLogControl(logWanted);
+    event.Skip();
 }
 
 void CGloamTestDialog::OnClose(wxCloseEvent& event) {
@@ -188,6 +208,7 @@ void CGloamTestDialog::ShowFeatureRows(const SCapabilityFlags& flags) {
 bool CGloamTestDialog::LogIn() {
     wxString lastUserName;
     wxString lastFailure;
+    StartRunNotes();
     for (;;) {
         CLoginDialog* login = new CLoginDialog(this, wxID_ANY, "Login", wxDefaultPosition,
                                                kLoginSize, wxDEFAULT_DIALOG_STYLE);
@@ -204,12 +225,7 @@ bool CGloamTestDialog::LogIn() {
         const wxString password = login->userPassword;
         api->SetCredentials(ToOutgoing(lastUserName), ToOutgoing(password));
         login->Destroy();
-        if (api->SendsPasswordInClear() && !warnedPasswordInClear) {
-            warnedPasswordInClear = true;
-            WriteLog("Warning: the password travels unencrypted to " +
-                     wxString::FromUTF8(DescribeServer(api->BaseUrl())) +
-                     " (plain http). An https:// web API address protects it.\n");
-        }
+        NotePasswordInClear();
         int32_t status = 0;
         const bool waited = CallWithWaitWindow(
             "Signing in to " + wxString::FromUTF8(DescribeServer(api->BaseUrl())) + "\u2026",
@@ -225,7 +241,7 @@ bool CGloamTestDialog::LogIn() {
         if (status == kStatusOk) {
             return true;
         }
-        lastFailure = DescribeLoginFailure(status, api->LastFailure(), api->BaseUrl());
+        lastFailure = NoteSignInFailure();
     }
 }
 
@@ -259,14 +275,9 @@ void CGloamTestDialog::SubmitStats(const wxString& version, const wxString& rend
     const std::string document = BuildStatsDocument(values);
     CallWithWaitWindow("Sending the report\u2026",
                        [&] { body = api->Call("glStats", document, status, "POST"); });
-    WriteLog(DecodeResponseBody(body) + "\n");
     if (status == kStatusOk) {
-        WriteLog("Done!\n");
+        WriteLog(DecodeResponseBody(body) + "\nDone!\n");
     } else {
-        WriteLog(wxString::Format("Error %i!", static_cast<int>(status)));
-        WriteLog(
-            "\n" +
-            DescribeReportFailure(status, api->LastFailure(), api->BaseUrl(), api->TimeLimits()) +
-            "\n");
+        WriteReportFailure();
     }
 }

@@ -8,10 +8,16 @@
 #include <functional>
 #include <map>
 
+#include "app/failure_text.h"
 #include "app/gloamtest_dialog_base.h"
+#include "app/settings.h"
 #include "verdict/feature_rows.h"
 
 class CHFApi;
+
+// The log shows only when its page is at least this tall: in less, GTK's
+// scroll bar has no room and GTK complains.
+constexpr int kMinLogHeight = 80;
 
 // Requirement name to value, in ascending order of the names.
 using CRequirements = std::map<wxString, bool>;
@@ -20,6 +26,10 @@ class CGloamTestDialog : public CGloamTestDialogBase {
   public:
     // `api` is the application's client; the dialog does not own it.
     CGloamTestDialog(wxWindow* parent, CHFApi* api);
+
+    // The settings the application loaded: each run checks the key and the
+    // secret first, and the failure texts name where they came from.
+    void UseSettings(const SAppSettings& loaded);
 
     // The overall verdict from the loader's flags (or the given ones).
     void ShowVerdict();
@@ -55,7 +65,9 @@ class CGloamTestDialog : public CGloamTestDialogBase {
   protected:
     void OnClose(wxCloseEvent& event) override;
     void OnPageChanged(wxNotebookEvent& event) override;
+    // Shows the log when `show` and its page has room, else hides it.
     void ShowLogControl(bool show);
+    void OnLogPageSize(wxSizeEvent& event);
     void OnTest(wxCommandEvent& event) override;
 
     // Appends a piece of the run's log at the insertion point.
@@ -64,10 +76,32 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // when it was cancelled (by the window, or by closing this one).
     bool CallWithWaitWindow(const wxString& text, const std::function<void()>& call);
 
+    // Run notes (run_notes.cpp): what the sign-in has to say in the run's
+    // log, kept until the log is emptied for the run, since a cancelled
+    // sign-in leaves the earlier run's log as it was.
+    // False, after a message box saying why, when the key or the secret
+    // cannot sign: the run ends before anything is sent.
+    bool SettingsAllowRun();
+    // Starts the notes of a new sign-in.
+    void StartRunNotes();
+    // Notes the password travelling in clear, once per run.
+    void NotePasswordInClear();
+    // The login dialog's line for the last failed sign-in, also noted.
+    wxString NoteSignInFailure();
+    // Writes the notes into the emptied log.
+    void WriteRunNotes();
+    // The log's lines for a report that was not taken.
+    void WriteReportFailure();
+    SFailureContext FailureContext() const;
+
     CHFApi* api;
     // A run is under way: a close request cancels its exchange and waits
     // for its end.
     bool running = false;
     bool closeRequested = false;
-    bool warnedPasswordInClear = false;  // the log said so once this run
+    bool logWanted = false;              // the More Detail page is selected
+    bool warnedPasswordInClear = false;  // the notes said so once this run
+    wxString runNotes;
+    SAppSettings settings;
+    bool settingsGiven = false;  // UseSettings was called
 };

@@ -21,19 +21,58 @@ const char* const kSigningSecretEntry = "SigningSecret";
 const char* const kApiUrlEntry = "ApiUrl";
 const char* const kCaFileEntry = "CaFile";
 
-std::string ReadEntry(wxFileConfig& config, const char* entry) {
+void ReadEntry(wxFileConfig& config, const char* entry, std::string& setting,
+               ESettingSource& source) {
     wxString value;
     if (!config.Read(entry, &value)) {
-        return std::string();
+        return;
     }
-    return std::string(value.Trim(true).Trim(false).utf8_str());
+    setting = std::string(value.Trim(true).Trim(false).utf8_str());
+    if (!setting.empty()) {
+        source = ESettingSource::kFile;
+    }
 }
 
-void OverrideFromEnvironment(std::string& setting, const char* variable) {
+void OverrideFromEnvironment(std::string& setting, ESettingSource& source, const char* variable) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') {
         setting = value;
+        source = ESettingSource::kVariable;
     }
+}
+
+// "GLOAMTEST_APP_KEY" or "AppKey in PATH", for the message about one setting.
+wxString Origin(const SAppSettings& settings, ESettingSource source, const char* variable,
+                const char* entry) {
+    if (source == ESettingSource::kVariable) {
+        return wxString::FromUTF8(variable);
+    }
+    return wxString::Format("%s in %s", entry, settings.path);
+}
+
+// One line about the key or the secret; empty when it is well formed.
+wxString DescribeCredential(const SAppSettings& settings, const wxString& what,
+                            const std::string& value, ESettingSource source, const char* variable,
+                            const char* entry) {
+    if (value.empty()) {
+        return wxString::Format("- %s is missing: set %s, or put a line \"%s=...\" into %s\n", what,
+                                variable, entry, settings.path);
+    }
+    if (IsWellFormedCredential(value)) {
+        return wxEmptyString;
+    }
+    // The length only: the value may be a secret.
+    return wxString::Format(
+        "- %s from %s is not %d ASCII letters and digits (it has %d characters)\n", what,
+        Origin(settings, source, variable, entry), static_cast<int>(kCredentialLength),
+        static_cast<int>(value.size()));
+}
+
+// Nothing is wrong but a key or a secret not given at all.
+bool OnlyMissing(const SAppSettings& settings) {
+    return !settings.pathIsFolder &&
+           (settings.appKey.empty() || IsWellFormedCredential(settings.appKey)) &&
+           (settings.signingSecret.empty() || IsWellFormedCredential(settings.signingSecret));
 }
 
 }  // namespace
@@ -58,43 +97,111 @@ wxString SettingsFilePath() {
 
 SAppSettings LoadAppSettings(const wxString& path) {
     SAppSettings settings;
-    if (wxFileName::FileExists(path)) {
+    settings.path = path;
+    settings.pathIsFolder = wxFileName::DirExists(path);
+    if (!settings.pathIsFolder && wxFileName::FileExists(path)) {
         wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString,
                             wxCONFIG_USE_LOCAL_FILE);
         // Values are taken literally: a '$' in a key is not an environment
         // variable to expand.
         config.SetExpandEnvVars(false);
-        settings.appKey = ReadEntry(config, kAppKeyEntry);
-        settings.signingSecret = ReadEntry(config, kSigningSecretEntry);
-        settings.apiUrl = ReadEntry(config, kApiUrlEntry);
-        settings.caFile = ReadEntry(config, kCaFileEntry);
+        ReadEntry(config, kAppKeyEntry, settings.appKey, settings.appKeyFrom);
+        ReadEntry(config, kSigningSecretEntry, settings.signingSecret, settings.signingSecretFrom);
+        ReadEntry(config, kApiUrlEntry, settings.apiUrl, settings.apiUrlFrom);
+        ReadEntry(config, kCaFileEntry, settings.caFile, settings.caFileFrom);
     }
-    OverrideFromEnvironment(settings.appKey, kAppKeyVariable);
-    OverrideFromEnvironment(settings.signingSecret, kSigningSecretVariable);
-    OverrideFromEnvironment(settings.apiUrl, kApiUrlVariable);
-    OverrideFromEnvironment(settings.caFile, kCaFileVariable);
+    OverrideFromEnvironment(settings.appKey, settings.appKeyFrom, kAppKeyVariable);
+    OverrideFromEnvironment(settings.signingSecret, settings.signingSecretFrom,
+                            kSigningSecretVariable);
+    OverrideFromEnvironment(settings.apiUrl, settings.apiUrlFrom, kApiUrlVariable);
+    OverrideFromEnvironment(settings.caFile, settings.caFileFrom, kCaFileVariable);
     if (settings.apiUrl.empty()) {
         settings.apiUrl = DefaultApiUrl();
+        settings.apiUrlFrom = ESettingSource::kDefault;
+    }
+    // Method names are appended to the base URL: without the "/" the last
+    // path step would run into them.
+    if (settings.apiUrl.back() != '/') {
+        settings.apiUrl += '/';
+        settings.apiUrlSlashAdded = true;
     }
     return settings;
 }
 
-wxString DescribeMissingSettings(const SAppSettings& settings, const wxString& path) {
-    wxString missing;
-    if (settings.appKey.empty()) {
-        missing += wxString::Format("- the application key: set %s, or put a line \"%s=...\"\n",
-                                    kAppKeyVariable, kAppKeyEntry);
+bool IsWellFormedCredential(const std::string& value) {
+    if (value.size() != kCredentialLength) {
+        return false;
     }
-    if (settings.signingSecret.empty()) {
-        missing += wxString::Format("- the signing secret: set %s, or put a line \"%s=...\"\n",
-                                    kSigningSecretVariable, kSigningSecretEntry);
+    for (char c : value) {
+        const bool letterOrDigit =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letterOrDigit) {
+            return false;
+        }
     }
-    if (missing.empty()) {
+    return true;
+}
+
+bool SettingsUsable(const SAppSettings& settings) {
+    return IsWellFormedCredential(settings.appKey) &&
+           IsWellFormedCredential(settings.signingSecret);
+}
+
+wxString DescribeKeySource(const SAppSettings& settings) {
+    const bool keyFromVariable = settings.appKeyFrom == ESettingSource::kVariable;
+    const bool secretFromVariable = settings.signingSecretFrom == ESettingSource::kVariable;
+    if (keyFromVariable && secretFromVariable) {
+        return wxString::Format("%s and %s", kAppKeyVariable, kSigningSecretVariable);
+    }
+    if (keyFromVariable) {
+        return wxString::Format("%s and %s", kAppKeyVariable, settings.path);
+    }
+    if (secretFromVariable) {
+        return wxString::Format("%s and %s", settings.path, kSigningSecretVariable);
+    }
+    return settings.path;
+}
+
+wxString DescribeSettingsProblems(const SAppSettings& settings) {
+    wxString text;
+    if (settings.pathIsFolder) {
+        text += "The settings path " + settings.path +
+                " is a folder, not a file, so no settings were read from it.\n\n";
+    }
+    const wxString problems =
+        DescribeCredential(settings, "the application key", settings.appKey, settings.appKeyFrom,
+                           kAppKeyVariable, kAppKeyEntry) +
+        DescribeCredential(settings, "the signing secret", settings.signingSecret,
+                           settings.signingSecretFrom, kSigningSecretVariable, kSigningSecretEntry);
+    if (problems.empty()) {
+        return text.empty() ? wxString() : text.Trim();
+    }
+    return text +
+           (OnlyMissing(settings)
+                ? "The web API settings are incomplete, so the test cannot sign in "
+                  "until they are given.\n\n"
+                : "The web API settings cannot sign a request, so the test cannot sign "
+                  "in until they are corrected.\n\n") +
+           problems + "\nPut the lines into the settings file " + settings.path +
+           " or set the environment variables before starting the program. The web API's "
+           "operator issues the key and the secret (" +
+           wxString::Format("%d", static_cast<int>(kCredentialLength)) +
+           " letters and digits each).";
+}
+
+wxString SettingsProblemTitle(const SAppSettings& settings) {
+    return OnlyMissing(settings) ? "Settings missing" : "Settings not valid";
+}
+
+wxString DescribeApiUrlCorrection(const SAppSettings& settings) {
+    if (!settings.apiUrlSlashAdded) {
         return wxEmptyString;
     }
-    return "The web API settings are incomplete, so the test cannot sign in until they are "
-           "given.\n\nMissing:\n" +
-           missing + "\nPut the lines into the settings file " + path +
-           " or set the environment variables before starting the program. The web API's "
-           "operator issues the key and the secret (27 letters and digits each).";
+    const wxString origin = settings.apiUrlFrom == ESettingSource::kVariable
+                                ? wxString(kApiUrlVariable)
+                            : settings.apiUrlFrom == ESettingSource::kFile
+                                ? wxString::Format("%s in %s", kApiUrlEntry, settings.path)
+                                : wxString("the build's default");
+    return "The web API address from " + origin + " had no final \"/\"; using " +
+           wxString::FromUTF8(settings.apiUrl) + ".";
 }

@@ -39,10 +39,11 @@ class CRunGuard {
 
 void CGloamTestDialog::OnTest(wxCommandEvent& /*event*/) {
     const CRunGuard guard(this, testButton, running, closeRequested);
-    if (!LogIn()) {
+    if (!SettingsAllowRun() || !LogIn()) {
         return;
     }
     detailText->Clear();
+    WriteRunNotes();
 
     // The probe canvas is a child of the dialog outside every sizer; it and
     // its context belong to this run alone.

@@ -58,6 +58,7 @@ void CHTTPRequest::Fail(EHttpFailure reason) {
 void CHTTPRequest::Execute(std::string url, std::string body) {
     LogError("Loading: " + MaskUrlForLog(url));
     failure = EHttpFailure::kNone;
+    redirectLeftHttps = false;
     CUrlParts parts;
     if (!SplitUrl(url, parts)) {
         Fail(EHttpFailure::kBadUrl);
@@ -232,6 +233,7 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
     LogError("Loading: " + MaskUrlForLog(target));
     if (current.scheme == "https" && next.scheme == "http" && !user.empty()) {
         LogError("Redirect not followed: it leaves https for plain http while credentials are set");
+        redirectLeftHttps = true;
         return false;
     }
     // Connect before leaving this response: when the target cannot be

@@ -98,6 +98,9 @@ class CHTTPRequest {
     // Why the last exchange did not complete; kNone when it did. A body cut
     // off keeps the status that was read, with `finished` false.
     EHttpFailure failure = EHttpFailure::kNone;
+    // The last exchange ended at a redirect from https to http, not followed
+    // because credentials are set: the redirect response is the result.
+    bool redirectLeftHttps = false;
     CNetClient client;
 
   private:

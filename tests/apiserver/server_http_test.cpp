@@ -2,6 +2,8 @@
 // envelope, the credentials and the report store, with good and bad input.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -13,6 +15,19 @@
 namespace {
 
 using ApiServerHttp = ApiServerFixture;
+
+// A header block without its Date line, which differs from answer to answer.
+std::string WithoutDate(const std::string& headers) {
+    std::istringstream lines(headers);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (strncasecmp(line.c_str(), "Date:", 5) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
 
 TEST_F(ApiServerHttp, TimeCheckAnswersTheClockDifference) {
     int64_t behind = LocalNow() - 100;
@@ -80,6 +95,15 @@ TEST_F(ApiServerHttp, LoginChecksTheAccount) {
         CRawResponse answer = Post("login", Signed("login", "{}").Form(), c.authorization);
         ASSERT_TRUE(answer.ok) << c.why;
         EXPECT_EQ(answer.status, c.status) << c.why << ": " << answer.body;
+        if (c.status == 401) {
+            // The envelope passed: the answer says that the account did not.
+            EXPECT_EQ(answer.body, "wrong user name or password") << c.why;
+            EXPECT_EQ(HeaderValue(answer, "Api-Refusal"), "credentials") << c.why;
+            EXPECT_EQ(HeaderValue(answer, "WWW-Authenticate"), "Basic realm=\"players\"") << c.why;
+        } else {
+            EXPECT_EQ(HeaderValue(answer, "Api-Refusal"), "") << c.why;
+            EXPECT_EQ(HeaderValue(answer, "WWW-Authenticate"), "") << c.why;
+        }
     }
 }
 
@@ -128,13 +152,26 @@ TEST_F(ApiServerHttp, RefusesEveryBrokenEnvelope) {
          "key=" + good.key + "&data=%7&timestamp=" + good.timestamp + "&hash=" + hash},
         {"unrelated fields only", "a=1&b=2"},
     };
+    // With a wrong password too: the envelope is checked first, so the
+    // answer tells nothing about the account either.
+    const std::string wrongPassword = BasicAuth(server.User(), "wrong");
+    CRawResponse first;
     for (const Case& c : cases) {
-        CRawResponse answer = Post("login", c.form, Credentials());
-        ASSERT_TRUE(answer.ok) << c.why;
-        EXPECT_EQ(answer.status, 401) << c.why << ": " << answer.body;
-        // One answer for every refusal: an unknown key reads like a known
-        // one with a stale timestamp, so no key can be found by asking.
-        EXPECT_EQ(answer.body, "request refused") << c.why;
+        for (const std::string& authorization : {Credentials(), wrongPassword}) {
+            CRawResponse answer = Post("login", c.form, authorization);
+            ASSERT_TRUE(answer.ok) << c.why;
+            EXPECT_EQ(answer.status, 401) << c.why << ": " << answer.body;
+            EXPECT_EQ(HeaderValue(answer, "Api-Refusal"), "signature") << c.why;
+            EXPECT_EQ(HeaderValue(answer, "WWW-Authenticate"), "") << c.why;
+            // One answer for every refusal, byte for byte but for the time
+            // it was sent: an unknown key reads like a known one with a
+            // stale timestamp, so no key can be found by asking.
+            if (!first.ok) {
+                first = answer;
+            }
+            EXPECT_EQ(WithoutDate(answer.headers), WithoutDate(first.headers)) << c.why;
+            EXPECT_EQ(answer.body, "request refused") << c.why;
+        }
     }
     // The same credentials with the untouched envelope pass, so each refusal
     // above came from the one part that was changed.

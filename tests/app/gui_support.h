@@ -41,6 +41,8 @@ class CTestDialog : public CGloamTestDialog {
     using CGloamTestDialogBase::verdictText;
     using CGloamTestDialogBase::waterIcon;
     using CGloamTestDialogBase::waterLabel;
+    // What the sign-in keeps for the run's log.
+    using CGloamTestDialog::runNotes;
 
     // Clicks "Test!" as the toolkit does: a button event from the button.
     void ClickTest();

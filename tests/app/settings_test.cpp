@@ -46,7 +46,14 @@ TEST_F(SettingsTest, FileGivesEverySetting) {
     EXPECT_EQ(settings.signingSecret, kSecret);
     EXPECT_EQ(settings.apiUrl, "https://127.0.0.1:9/api/");
     EXPECT_EQ(settings.caFile, "/etc/private-ca.pem");
-    EXPECT_EQ(DescribeMissingSettings(settings, path), "");
+    for (ESettingSource from : {settings.appKeyFrom, settings.signingSecretFrom,
+                                settings.apiUrlFrom, settings.caFileFrom}) {
+        EXPECT_EQ(from, ESettingSource::kFile);
+    }
+    EXPECT_FALSE(settings.apiUrlSlashAdded);
+    EXPECT_TRUE(SettingsUsable(settings));
+    EXPECT_EQ(DescribeSettingsProblems(settings), "");
+    EXPECT_EQ(DescribeKeySource(settings), path);
 }
 
 TEST_F(SettingsTest, EnvironmentOverridesTheFileSettingBySetting) {
@@ -61,6 +68,11 @@ TEST_F(SettingsTest, EnvironmentOverridesTheFileSettingBySetting) {
     EXPECT_EQ(settings.signingSecret, "fromfile");
     EXPECT_EQ(settings.apiUrl, "http://127.0.0.1:10/api/");
     EXPECT_EQ(settings.caFile, "b.pem");
+    EXPECT_EQ(settings.appKeyFrom, ESettingSource::kVariable);
+    EXPECT_EQ(settings.signingSecretFrom, ESettingSource::kFile);
+    EXPECT_EQ(settings.apiUrlFrom, ESettingSource::kVariable);
+    EXPECT_EQ(settings.caFileFrom, ESettingSource::kVariable);
+    EXPECT_EQ(DescribeKeySource(settings), "GLOAMTEST_APP_KEY and " + path);
 }
 
 TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
@@ -69,6 +81,9 @@ TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
     EXPECT_EQ(settings.appKey, "");
     EXPECT_EQ(settings.signingSecret, "");
     EXPECT_EQ(settings.apiUrl, DefaultApiUrl());
+    EXPECT_EQ(settings.apiUrlFrom, ESettingSource::kDefault);
+    EXPECT_EQ(settings.appKeyFrom, ESettingSource::kDefault);
+    EXPECT_EQ(SettingsProblemTitle(settings), "Settings missing");
 }
 
 TEST_F(SettingsTest, ValuesAreTakenLiterally) {
@@ -95,7 +110,10 @@ TEST_F(SettingsTest, MissingKeyOrSecretIsExplainedWithoutTheSecret) {
         settings.appKey = c.key;
         settings.signingSecret = c.secret;
         settings.apiUrl = DefaultApiUrl();
-        const wxString text = DescribeMissingSettings(settings, path);
+        settings.path = path;
+        const wxString text = DescribeSettingsProblems(settings);
+        EXPECT_FALSE(SettingsUsable(settings));
+        EXPECT_EQ(SettingsProblemTitle(settings), "Settings missing");
         SCOPED_TRACE(text);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.Contains("application key"), c.mentionsKey);
@@ -106,6 +124,86 @@ TEST_F(SettingsTest, MissingKeyOrSecretIsExplainedWithoutTheSecret) {
         EXPECT_EQ(text.Contains("SigningSecret="), c.mentionsSecret);
         EXPECT_TRUE(text.Contains(path));
         EXPECT_FALSE(text.Contains(kSecret));
+    }
+}
+
+// A key or secret of the wrong shape is named with the file or the variable
+// it came from, never with its value; the run cannot sign with it.
+TEST_F(SettingsTest, MalformedKeyOrSecretIsNamedWithItsSource) {
+    const std::string shortKey = "Short1";
+    const std::string badSecret = std::string(kSecret).replace(5, 1, "-");
+    const struct {
+        const char* why;
+        std::string file;
+        const char* keyVariable;
+        const char* secretVariable;
+        const char* names;  // what the message names
+    } cases[] = {
+        {"key in the file", "AppKey=" + shortKey + "\nSigningSecret=" + kSecret + "\n", nullptr,
+         nullptr, "the application key from AppKey in "},
+        {"secret in the file", std::string("AppKey=") + kKey + "\nSigningSecret=" + badSecret,
+         nullptr, nullptr, "the signing secret from SigningSecret in "},
+        {"key in the variable", std::string("SigningSecret=") + kSecret, "Short1", nullptr,
+         "the application key from GLOAMTEST_APP_KEY is not 27"},
+        {"secret in the variable, one character too many", std::string("AppKey=") + kKey, nullptr,
+         "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1X", "the signing secret from GLOAMTEST_SIGNING_SECRET"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFile(c.file);
+        CScopedEnv key(kAppKeyVariable, c.keyVariable);
+        CScopedEnv secret(kSigningSecretVariable, c.secretVariable);
+        const SAppSettings settings = LoadAppSettings(path);
+        EXPECT_FALSE(SettingsUsable(settings));
+        const wxString text = DescribeSettingsProblems(settings);
+        EXPECT_TRUE(text.Contains(c.names)) << text;
+        EXPECT_EQ(text.Contains(path), true) << text;
+        EXPECT_FALSE(text.Contains(badSecret)) << text;
+        EXPECT_FALSE(text.Contains("Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1X")) << text;
+        EXPECT_EQ(SettingsProblemTitle(settings), "Settings not valid");
+    }
+    const std::string notAscii = std::string(kKey).substr(0, 25) + "\xc3\xa4";  // 27 bytes
+    EXPECT_FALSE(IsWellFormedCredential(notAscii));
+    EXPECT_TRUE(IsWellFormedCredential(kKey));
+}
+
+TEST_F(SettingsTest, AFolderAsTheSettingsPathIsNamed) {
+    wxRemoveFile(path);
+    ASSERT_TRUE(wxMkdir(path));
+    setenv(kAppKeyVariable, kKey, 1);
+    setenv(kSigningSecretVariable, kSecret, 1);
+    const SAppSettings settings = LoadAppSettings(path);
+    wxRmdir(path);
+    EXPECT_TRUE(settings.pathIsFolder);
+    EXPECT_TRUE(SettingsUsable(settings)) << "the variables still sign";
+    const wxString text = DescribeSettingsProblems(settings);
+    EXPECT_TRUE(text.Contains("The settings path " + path + " is a folder")) << text;
+    EXPECT_EQ(SettingsProblemTitle(settings), "Settings not valid");
+    EXPECT_EQ(DescribeKeySource(settings), "GLOAMTEST_APP_KEY and GLOAMTEST_SIGNING_SECRET");
+}
+
+TEST_F(SettingsTest, ABaseUrlGetsItsFinalSlashAndSaysWhere) {
+    const struct {
+        const char* file;
+        const char* variable;
+        const char* url;
+        const char* note;  // the log's line; empty: none
+    } cases[] = {
+        {"ApiUrl=http://h:1/api/\n", nullptr, "http://h:1/api/", ""},
+        {"ApiUrl=http://h:1/api\n", nullptr, "http://h:1/api/",
+         "The web API address from ApiUrl in PATH had no final \"/\"; using http://h:1/api/."},
+        {"", "https://h/api", "https://h/api/",
+         "The web API address from GLOAMTEST_API_URL had no final \"/\"; using https://h/api/."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        WriteFile(c.file);
+        CScopedEnv url(kApiUrlVariable, c.variable);
+        const SAppSettings settings = LoadAppSettings(path);
+        EXPECT_EQ(settings.apiUrl, c.url);
+        wxString note = c.note;
+        note.Replace("PATH", path);
+        EXPECT_EQ(DescribeApiUrlCorrection(settings), note);
     }
 }
 

@@ -8,10 +8,10 @@
 #include "api/hf_api.h"
 #include "api/stats_document.h"
 #include "tests/app/gui_support.h"
-#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scripted_server.h"
+#include "util/flat_json.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ class ScriptedSubmitTest : public testing::Test {
         CScriptedServer server({report});
         CHFApi api;
         api.SetAppKey("key", "secret");
-        api.SetBaseUrl(server.Url("/api/"));
+        baseUrl = server.Url("/api/");
+        api.SetBaseUrl(baseUrl);
         CTimeLimits limits;
         limits.idleMs = kSilentServerLimitMs;
         api.SetTimeLimits(limits);
@@ -101,6 +102,7 @@ class ScriptedSubmitTest : public testing::Test {
     }
 
     std::string request;
+    std::string baseUrl;
 };
 
 TEST_F(ScriptedSubmitTest, LogAfterStatus200EndsWithBodyAndDone) {
@@ -112,15 +114,21 @@ TEST_F(ScriptedSubmitTest, LogAfterStatus200EndsWithBodyAndDone) {
     EXPECT_EQ(members, ExpectedMembers());
 }
 
-TEST_F(ScriptedSubmitTest, LogAfterAnErrorStatusShowsBodyAndStatus) {
+TEST_F(ScriptedSubmitTest, LogAfterAnErrorStatusShowsTheStatusAndTheServersText) {
     const struct {
         const char* response;
         const char* log;
     } cases[] = {
-        {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\nOops",
-         "earlier text|Submitting... Oops\nError 500!\nThe web API answered 500.\n"},
+        // The server's text, its first line only, goes with the sentence.
+        {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 9\r\n\r\nOops\nmore",
+         "earlier text|Submitting... \nError 500!\nThe web API answered 500. The web API said: "
+         "\"Oops\"\n"},
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
-         "earlier text|Submitting... \nError 404!\nThe web API answered 404.\n"},
+         "earlier text|Submitting... \nError 404!\nThe web API address was not found (404): "
+         "BASE (it must name the web API's path, ending in \"/\").\n"},
+        {"HTTP/1.1 503 Busy\r\nRetry-After: 30\r\nContent-Length: 4\r\n\r\nbusy",
+         "earlier text|Submitting... \nError 503!\nThe web API is busy (503). Try again in 30 "
+         "seconds. The web API said: \"busy\"\n"},
         // Not an HTTP answer: no status was read.
         {"garbage\r\n\r\n",
          "earlier text|Submitting... \nError 0!\nThe web API's answer was not valid HTTP.\n"},
@@ -129,7 +137,10 @@ TEST_F(ScriptedSubmitTest, LogAfterAnErrorStatusShowsBodyAndStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
-        EXPECT_EQ(SubmitTo(c.response), c.log);
+        const wxString log = SubmitTo(c.response);
+        wxString expected = c.log;
+        expected.Replace("BASE", baseUrl);
+        EXPECT_EQ(log, expected);
     }
 }
 
@@ -181,7 +192,9 @@ TEST_F(ReferenceSubmitTest, RefusedReportShowsTheStatusAndStoresNothing) {
     Submit(*dialog);
     const wxString log = dialog->detailText->GetValue();
     EXPECT_TRUE(log.StartsWith("Submitting... ")) << log;
-    EXPECT_TRUE(log.EndsWith("\nError 401!\nThe web API answered 401.\n")) << log;
+    EXPECT_TRUE(log.Contains("\nError 401!\nThe web API refused this program's signature: "))
+        << log;
+    EXPECT_TRUE(log.EndsWith(" The web API said: \"request refused\"\n")) << log;
     EXPECT_EQ(server.Reports().size(), 0u);
 }
 

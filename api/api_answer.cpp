@@ -1,0 +1,134 @@
+// The facts of the last answer that CHFApi keeps, and the server's short text.
+#include "api/api_answer.h"
+
+#include "api/api_refusal.h"
+#include "api/hf_api.h"
+#include "net/http_request.h"
+#include "util/string_util.h"
+
+namespace {
+
+const char kEllipsis[] = "\xe2\x80\xa6";  // "…"
+
+// The length of the UTF-8 sequence at `text[at]` when it is valid (shortest
+// form, no surrogate, at most U+10FFFF), with its code point; 0 otherwise.
+size_t DecodeUtf8(const std::string& text, size_t at, uint32_t& codePoint) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length;
+    uint32_t minimum;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        minimum = 0x80;
+        codePoint = lead & 0x1fu;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        minimum = 0x800;
+        codePoint = lead & 0x0fu;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        minimum = 0x10000;
+        codePoint = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3fu);
+    }
+    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+    return codePoint < minimum || surrogate || codePoint > 0x10ffff ? 0 : length;
+}
+
+// Letters, digits, marks, punctuation and spaces; not the controls (C0, DEL,
+// C1) nor the invisible characters that reorder or hide text.
+bool Shows(uint32_t c) {
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+        return false;
+    }
+    const bool invisible = c == 0xad || (c >= 0x200b && c <= 0x200f) ||
+                           (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) ||
+                           c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb);
+    return !invisible;
+}
+
+}  // namespace
+
+EApiRefusal ParseApiRefusal(const std::string& value) {
+    const std::string word = CStringUtil::ToLower(CStringUtil::TrimSpaces(value));
+    if (word == kApiRefusalSignature) {
+        return EApiRefusal::kSignature;
+    }
+    if (word == kApiRefusalCredentials) {
+        return EApiRefusal::kCredentials;
+    }
+    return EApiRefusal::kNotSaid;
+}
+
+int64_t ParseRetryAfter(const std::string& value) {
+    const std::string digits = CStringUtil::TrimSpaces(value);
+    if (digits.empty() || digits.size() > kMaxRetryAfterDigits ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoll(digits);
+}
+
+std::string ServerShortText(const std::string& body) {
+    const std::string line = body.substr(0, body.find_first_of("\r\n"));
+    std::string kept;
+    size_t chars = 0;
+    size_t cutAt = 0;  // bytes of the first kMaxServerTextChars - 1 characters
+    for (size_t at = 0; at < line.size();) {
+        uint32_t codePoint = 0;
+        const size_t length = DecodeUtf8(line, at, codePoint);
+        if (length == 0) {
+            ++at;  // not UTF-8: the byte is dropped
+            continue;
+        }
+        if (Shows(codePoint) && (codePoint != ' ' || !kept.empty())) {
+            kept.append(line, at, length);
+            if (++chars == kMaxServerTextChars - 1) {
+                cutAt = kept.size();
+            }
+        }
+        at += length;
+    }
+    while (!kept.empty() && kept.back() == ' ') {
+        kept.pop_back();
+        --chars;
+    }
+    if (chars > kMaxServerTextChars) {
+        kept.resize(cutAt);
+        kept += kEllipsis;
+    }
+    return kept;
+}
+
+void CHFApi::RecordAnswer(const CHTTPRequest& request) {
+    lastAnswer = SApiAnswer();
+    // A cancelled exchange counts as no answer, whatever it had read.
+    lastAnswer.status = request.failure == EHttpFailure::kCancelled ? 0 : request.status;
+    lastAnswer.failure = request.failure;
+    lastAnswer.redirectLeftHttps = request.redirectLeftHttps;
+    if (lastAnswer.status == 0) {
+        return;  // no answer: any headers are a request's
+    }
+    const auto refusal = request.headers.find(CStringUtil::ToLower(kApiRefusalHeader));
+    if (refusal != request.headers.end()) {
+        lastAnswer.refusal = ParseApiRefusal(refusal->second);
+    }
+    const auto retryAfter = request.headers.find("retry-after");
+    if (retryAfter != request.headers.end()) {
+        lastAnswer.retryAfterSeconds = ParseRetryAfter(retryAfter->second);
+    }
+    lastAnswer.serverText = ServerShortText(request.BodyText());
+}
