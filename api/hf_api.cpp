@@ -11,6 +11,9 @@
 
 namespace {
 
+// The envelope field that carries the application key.
+constexpr char kAppKeyField[] = "key";
+
 int64_t SystemClock() {
     return static_cast<int64_t>(std::time(nullptr));
 }
@@ -80,6 +83,9 @@ void CHFApi::Prepare(CHTTPRequest& request, const CDeadline& deadline) const {
     request.caFile = caFile;
     request.deadline = deadline;
     request.cancel = &cancelSignal;
+    // The key stays out of the log lines; the signature, which holds for
+    // one timestamp alone, is shown.
+    request.secretFields = {kAppKeyField};
 }
 
 void CHFApi::CheckTime() {
@@ -136,10 +142,11 @@ std::string CHFApi::BuildSignedQuery(const std::string& method, const std::strin
         serverTime = now + clockOffset;
     }
     const std::string timestamp = std::to_string(serverTime);
+    const std::string keyField = std::string(kAppKeyField) + "=" + appKey;
     const std::string signedText =
-        method + "?key=" + appKey + "&data=" + data + "&timestamp=" + timestamp;
+        method + "?" + keyField + "&data=" + data + "&timestamp=" + timestamp;
     const std::string signature = HmacSha256(signedText, signingSecret);
-    return "key=" + appKey + "&data=" + UrlEncode(data, !isGet) + "&timestamp=" + timestamp +
+    return keyField + "&data=" + UrlEncode(data, !isGet) + "&timestamp=" + timestamp +
            "&hash=" + signature;
 }
 

@@ -8,8 +8,9 @@
 #include "apiserver/api_database.h"
 #include "apiserver/commands.h"
 #include "apiserver/password_hash.h"
-#include "apiserver/printable_text.h"
 #include "apiserver/secure_random.h"
+#include "apiserver/utc_time.h"
+#include "util/printable_text.h"
 
 namespace {
 

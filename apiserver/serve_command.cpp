@@ -9,8 +9,9 @@
 #include "apiserver/api_service.h"
 #include "apiserver/commands.h"
 #include "apiserver/http_server.h"
-#include "apiserver/printable_text.h"
 #include "apiserver/studio_service.h"
+#include "apiserver/utc_time.h"
+#include "util/printable_text.h"
 
 namespace {
 

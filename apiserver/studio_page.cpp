@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "apiserver/printable_text.h"
+#include "apiserver/utc_time.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "net/http_request.h"
 #include "net/log_mask.h"
+#include "util/printable_text.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void CHTTPRequest::Fail(EHttpFailure reason) {
 }
 
 void CHTTPRequest::Execute(std::string url, std::string body) {
-    LogError("Loading: " + MaskUrlForLog(url));
+    LogError("Loading: " + MaskUrlForLog(url, secretFields));
     failure = EHttpFailure::kNone;
     redirectLeftHttps = false;
     CUrlParts parts;
@@ -104,7 +105,7 @@ void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int
     const std::string request = ComposeRequest(HostLine(parts), parts.path, body);
     headers.clear();
     headersFromResponse = true;
-    LogError("Request: \n" + MaskRequestForLog(request) + "\n_____");
+    LogError("Request: \n" + MaskRequestForLog(request, secretFields) + "\n_____");
 
     chunked = false;
     contentLength = -1;
@@ -197,7 +198,7 @@ void CHTTPRequest::ApplyHead(const CResponseHead& head) {
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     for (const auto& field : head.fields) {
         if (field.first == "set-cookie") {
-            LogError(MaskSetCookieValue(field.second));
+            LogError(Printable(MaskSetCookieValue(field.second)));
             if (!cookies.Store(cookieOrigin, field.second, now)) {
                 LogError("Cookie ignored");
             }
@@ -230,7 +231,7 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
         LogError("Redirect not followed: " + reason);
         return false;
     }
-    LogError("Loading: " + MaskUrlForLog(target));
+    LogError("Loading: " + MaskUrlForLog(target, secretFields));
     if (current.scheme == "https" && next.scheme == "http" && !user.empty()) {
         LogError("Redirect not followed: it leaves https for plain http while credentials are set");
         redirectLeftHttps = true;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "net/body_reader.h"
 #include "net/cookie_jar.h"
@@ -77,6 +78,9 @@ class CHTTPRequest {
     std::string method;          // override; empty: POST with a body, else GET
     std::string user;
     std::string password;
+    // Query and form fields whose values the log lines mask (an application
+    // key, say): the client knows no field names of its own.
+    std::vector<std::string> secretFields;
     // A body announced (by Content-Length) longer than this is refused as
     // soon as the head is read: kResponseTooLarge, status 0, nothing
     // delivered, the connection closed. -1: no limit.

@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "util/printable_text.h"
 #include "util/string_util.h"
 
 namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kBlankLine[] = "\r\n\r\n";
-// The query and form parameter whose value must not reach a log: the web
-// API sends its application key as "key".
-constexpr char kSecretParameter[] = "key";
 
 // "name=value; attr" -> "name=***; attr"; a piece without "=" is all value.
 std::string MaskCookiePair(const std::string& pair, size_t start, size_t end) {
@@ -60,7 +58,9 @@ std::string MaskCredentials(const std::string& value) {
     return value.substr(0, space + 1) + kLogMask;
 }
 
-// Masks the value of each header line whose lower-cased name `masker` knows.
+// Masks the value of each header line whose lower-cased name `masker` knows,
+// and escapes the control bytes of every line (a bare CR or LF included) but
+// keeps the CRLF between lines.
 template <typename Masker>
 std::string MaskHeaderLines(const std::string& block, Masker masker) {
     std::string masked;
@@ -75,9 +75,9 @@ std::string MaskHeaderLines(const std::string& block, Masker masker) {
         std::string value;
         if (colon != std::string::npos &&
             masker(CStringUtil::ToLower(line.substr(0, colon)), line.substr(colon + 1), value)) {
-            masked += line.substr(0, colon + 1) + value;
+            masked += Printable(line.substr(0, colon + 1) + value);
         } else {
-            masked += line;
+            masked += Printable(line);
         }
         if (end == block.size()) {
             break;
@@ -86,6 +86,12 @@ std::string MaskHeaderLines(const std::string& block, Masker masker) {
         start = end + 2;
     }
     return masked;
+}
+
+// Every line printable, none masked.
+std::string PrintableLines(const std::string& text) {
+    return MaskHeaderLines(
+        text, [](const std::string&, const std::string&, std::string&) { return false; });
 }
 
 void WriteLine(FILE* stream, const std::string& line) {
@@ -106,7 +112,7 @@ std::string MaskSetCookieValue(const std::string& value) {
     return value.substr(0, nameStart) + MaskCookiePair(value, nameStart, end) + value.substr(end);
 }
 
-std::string MaskFormParameters(const std::string& text) {
+std::string MaskFormParameters(const std::string& text, const SecretFieldNames& secretFields) {
     std::string masked;
     size_t start = 0;
     for (;;) {
@@ -115,7 +121,8 @@ std::string MaskFormParameters(const std::string& text) {
             end = text.size();
         }
         const size_t equals = text.find('=', start);
-        if (equals < end && text.compare(start, equals - start, kSecretParameter) == 0) {
+        if (equals < end && std::find(secretFields.begin(), secretFields.end(),
+                                      text.substr(start, equals - start)) != secretFields.end()) {
             masked += text.substr(start, equals + 1 - start) + kLogMask;
         } else {
             masked += text.substr(start, end - start);
@@ -128,7 +135,7 @@ std::string MaskFormParameters(const std::string& text) {
     }
 }
 
-std::string MaskUrlForLog(const std::string& url) {
+std::string MaskUrlForLog(const std::string& url, const SecretFieldNames& secretFields) {
     std::string masked = url;
     // "scheme://user:password@host": the password goes.
     const size_t authority = url.find("://");
@@ -142,13 +149,14 @@ std::string MaskUrlForLog(const std::string& url) {
         }
     }
     const size_t question = masked.find('?');
-    if (question == std::string::npos) {
-        return masked;
+    if (question != std::string::npos) {
+        masked = masked.substr(0, question + 1) +
+                 MaskFormParameters(masked.substr(question + 1), secretFields);
     }
-    return masked.substr(0, question + 1) + MaskFormParameters(masked.substr(question + 1));
+    return Printable(masked);
 }
 
-std::string MaskRequestForLog(const std::string& request) {
+std::string MaskRequestForLog(const std::string& request, const SecretFieldNames& secretFields) {
     const size_t blank = request.find(kBlankLine);
     const size_t headEnd = blank == std::string::npos ? request.size() : blank;
     // The request line carries the path, and with it a GET call's query.
@@ -157,8 +165,8 @@ std::string MaskRequestForLog(const std::string& request) {
     if (pathEnd == std::string::npos) {
         pathEnd = lineEnd;
     }
-    std::string masked =
-        MaskUrlForLog(request.substr(0, pathEnd)) + request.substr(pathEnd, lineEnd - pathEnd);
+    std::string masked = MaskUrlForLog(request.substr(0, pathEnd), secretFields) +
+                         Printable(request.substr(pathEnd, lineEnd - pathEnd));
     masked +=
         MaskHeaderLines(request.substr(lineEnd, headEnd - lineEnd),
                         [](const std::string& name, const std::string& value, std::string& out) {
@@ -175,7 +183,8 @@ std::string MaskRequestForLog(const std::string& request) {
     if (blank == std::string::npos) {
         return masked;
     }
-    return masked + kBlankLine + MaskFormParameters(request.substr(blank + 4));
+    return masked + kBlankLine +
+           PrintableLines(MaskFormParameters(request.substr(blank + 4), secretFields));
 }
 
 std::string MaskResponseHeadersForLog(const std::string& headerBlock) {

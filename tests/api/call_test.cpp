@@ -6,13 +6,17 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/hf_api.h"
 #include "tests/api/oracle.h"
+#include "tests/net/capture.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
+#include "util/string_util.h"
 
 namespace {
 
@@ -134,6 +138,44 @@ TEST(ApiCallText, NoUserNameMeansNoAuthorizationLine) {
     for (size_t i = 1; i < requests.size(); ++i) {
         EXPECT_FALSE(requests[i].HasHeader("Authorization")) << requests[i].headerBlock;
         EXPECT_EQ(Field(QueryOf(requests[i]), "hash").size(), 64u) << "still signed";
+    }
+}
+
+// The application key never reaches a log line, in a form body, a query or
+// a stream's URL; the rest of each request, the signature included, is
+// logged byte for byte as sent.
+TEST(ApiCallText, TheLogMasksTheKeyAndShowsTheRestAsSent) {
+    CScriptedServer server([](const CRecordedRequest&, size_t) { return HttpResponse(200, "ok"); });
+    ASSERT_TRUE(server.Ready());
+    CHFApi api;
+    api.SetAppKey(kKey, kSecret);
+    api.SetBaseUrl(server.Url("/api/"));
+    api.CheckTime();
+    api.SetCredentials("Aladdin", "open sesame");
+    std::vector<CCaptured> logs;
+    for (const char* httpMethod : {"POST", "GET"}) {
+        logs.push_back(CaptureDiagnostics([&] {
+            int32_t status = 0;
+            api.Call("login", "{}", status, httpMethod);
+        }));
+    }
+    std::ostringstream sink;
+    logs.push_back(CaptureDiagnostics([&] {
+        int32_t status = 0;
+        api.OpenStream("glStats", "{}", status, &sink, 4);
+        api.CloseStream();
+    }));
+    const std::vector<CRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1 + logs.size());
+    for (size_t i = 0; i < logs.size(); ++i) {
+        std::string sent = requests[i + 1].text;
+        ASSERT_NE(sent.find(std::string("key=") + kKey + "&"), std::string::npos) << sent;
+        CStringUtil::ReplaceAll(sent, kKey, "***");
+        CStringUtil::ReplaceAll(sent, "QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "***");
+        EXPECT_NE(logs[i].err.find("\nRequest: \n" + sent + "\n_____\n"), std::string::npos)
+            << logs[i].err;
+        EXPECT_EQ(logs[i].err.find(kKey), std::string::npos) << logs[i].err;
+        EXPECT_EQ(logs[i].out.find(kKey), std::string::npos);
     }
 }
 

@@ -7,10 +7,10 @@
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
 #include "apiserver/password_hash.h"
-#include "apiserver/printable_text.h"
 #include "apiserver/report_document.h"
 #include "apiserver/secure_random.h"
 #include "apiserver/server_options.h"
+#include "apiserver/utc_time.h"
 #include "util/hmac_sha256.h"
 
 namespace {
@@ -284,19 +284,7 @@ TEST(ApiServerReportDocument, RefusesAnythingElse) {
         << "white space around the object and between tokens is allowed";
 }
 
-TEST(ApiServerPrintable, EscapesControlBytesOnly) {
-    struct Case {
-        std::string text;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"plain text", "plain text"},    {"line\nbreak\r", "line\\x0abreak\\x0d"},
-        {"\x1b[31mred", "\\x1b[31mred"}, {std::string("nul\0", 4), "nul\\x00"},
-        {"del\x7f", "del\\x7f"},         {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Printable(c.text), c.shown);
-    }
+TEST(ApiServerUtcTime, WritesSecondsAsUtc) {
     EXPECT_EQ(UtcTime(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(UtcTime(1700000000), "2023-11-14T22:13:20Z");
 }

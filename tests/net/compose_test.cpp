@@ -356,7 +356,8 @@ TEST(ResolveLocationTest, SameOriginIgnoresHostCaseButNotThePortOrScheme) {
 TEST(LogMaskTest, HidesCredentialsAndCookieValuesButKeepsNames) {
     EXPECT_EQ(MaskRequestForLog("POST / HTTP/1.1\r\nHost: h\r\n"
                                 "Authorization: Basic dTpw\r\nCookie: sid=s3cr3t; b=2; \r\n"
-                                "Accept: x\r\n\r\nbody=Basic dTpw"),
+                                "Accept: x\r\n\r\nbody=Basic dTpw",
+                                {}),
               "POST / HTTP/1.1\r\nHost: h\r\nAuthorization: Basic ***\r\n"
               "Cookie: sid=***; b=***; \r\nAccept: x\r\n\r\nbody=Basic dTpw");
     EXPECT_EQ(MaskResponseHeadersForLog("HTTP/1.1 200 OK\r\nSet-Cookie: id=7; path=/\r\n"
@@ -367,33 +368,61 @@ TEST(LogMaskTest, HidesCredentialsAndCookieValuesButKeepsNames) {
     EXPECT_EQ(MaskSetCookieValue("novalue"), "***");
 }
 
-// The web API's application key travels as the "key" parameter of a query or
-// form body; it never reaches a log line.
-TEST(LogMaskTest, HidesTheKeyParameterInQueriesAndFormBodies) {
+// Only the fields the caller names are masked: the client knows no field
+// names of its own, so a "key" is shown unless named.
+TEST(LogMaskTest, HidesTheNamedFieldsInQueriesAndFormBodies) {
+    const SecretFieldNames key = {"key"};
+    const SecretFieldNames none;
+    const SecretFieldNames two = {"token", "pin"};
     const struct {
         const char* text;
+        const SecretFieldNames& secret;
         const char* masked;
     } urls[] = {
-        {"http://h/api/login", "http://h/api/login"},
-        {"http://h/api/?timeCheck=12", "http://h/api/?timeCheck=12"},
-        {"http://h/api/x?key=K1&data=%7b%7d&hash=ab", "http://h/api/x?key=***&data=%7b%7d&hash=ab"},
-        {"http://h/api/x?data=a&key=K1", "http://h/api/x?data=a&key=***"},
-        {"http://h/api/x?monkey=1&key", "http://h/api/x?monkey=1&key"},
-        {"http://user:secret@h/x", "http://user:***@h/x"},
-        {"http://user:se:cr@et@h:81?key=K", "http://user:***@h:81?key=***"},
-        {"http://user@h/x", "http://user@h/x"},
-        {"http://h/x?a=b@c:d", "http://h/x?a=b@c:d"},
+        {"http://h/api/login", key, "http://h/api/login"},
+        {"http://h/api/?timeCheck=12", key, "http://h/api/?timeCheck=12"},
+        {"http://h/api/x?key=K1&data=%7b%7d&hash=ab", key,
+         "http://h/api/x?key=***&data=%7b%7d&hash=ab"},
+        {"http://h/api/x?data=a&key=K1", key, "http://h/api/x?data=a&key=***"},
+        {"http://h/api/x?monkey=1&key", key, "http://h/api/x?monkey=1&key"},
+        {"http://h/api/x?key=K1&data=a", none, "http://h/api/x?key=K1&data=a"},
+        {"http://h/x?key=K1&pin=1&tokens=2&token=3", two,
+         "http://h/x?key=K1&pin=***&tokens=2&token=***"},
+        {"http://user:secret@h/x", none, "http://user:***@h/x"},
+        {"http://user:se:cr@et@h:81?key=K", key, "http://user:***@h:81?key=***"},
+        {"http://user@h/x", key, "http://user@h/x"},
+        {"http://h/x?a=b@c:d", key, "http://h/x?a=b@c:d"},
     };
     for (const auto& c : urls) {
-        EXPECT_EQ(MaskUrlForLog(c.text), c.masked) << c.text;
+        EXPECT_EQ(MaskUrlForLog(c.text, c.secret), c.masked) << c.text;
     }
-    EXPECT_EQ(MaskRequestForLog("GET /api/x?key=K1&data=d HTTP/1.1\r\nHost: h\r\n\r\n"),
+    EXPECT_EQ(MaskRequestForLog("GET /api/x?key=K1&data=d HTTP/1.1\r\nHost: h\r\n\r\n", key),
               "GET /api/x?key=***&data=d HTTP/1.1\r\nHost: h\r\n\r\n");
-    EXPECT_EQ(MaskRequestForLog("POST /api/login HTTP/1.1\r\nHost: h\r\n\r\n"
-                                "key=K1&data=%7b%7d&timestamp=5&hash=ab"),
+    const std::string post =
+        "POST /api/login HTTP/1.1\r\nHost: h\r\n\r\n"
+        "key=K1&data=%7b%7d&timestamp=5&hash=ab";
+    EXPECT_EQ(MaskRequestForLog(post, key),
               "POST /api/login HTTP/1.1\r\nHost: h\r\n\r\n"
               "key=***&data=%7b%7d&timestamp=5&hash=ab");
-    EXPECT_EQ(MaskRequestForLog("BROKEN"), "BROKEN");
+    EXPECT_EQ(MaskRequestForLog(post, none), post);
+    EXPECT_EQ(MaskRequestForLog("BROKEN", key), "BROKEN");
+}
+
+// Control bytes a server could have put into a head, a cookie or a redirect
+// target come out escaped, line breaks inside a line included; the CRLF
+// between lines stays, and so do bytes from 0x80 up.
+TEST(LogMaskTest, EscapesControlBytesButKeepsTheLineStructure) {
+    EXPECT_EQ(MaskResponseHeadersForLog("HTTP/1.1 200 \x1b[2J\r\nX-A: a\rb\nc\a\r\n"
+                                        "Set-Cookie: s\x1b[1m=v\x1b; p\x7f\r\n"
+                                        "X-U: caf\xc3\xa9"),
+              "HTTP/1.1 200 \\x1b[2J\r\nX-A: a\\x0db\\x0ac\\x07\r\n"
+              "Set-Cookie: s\\x1b[1m=***; p\\x7f\r\nX-U: caf\xc3\xa9");
+    EXPECT_EQ(MaskRequestForLog("GET /r\x1b[1m?key=K\x01 HTTP/1.1\r\nHost: h\r\n"
+                                "Cookie: n\x1b=v\r\n\r\na=\x1b\r\nb\n",
+                                {"key"}),
+              "GET /r\\x1b[1m?key=*** HTTP/1.1\r\nHost: h\r\nCookie: n\\x1b=***\r\n\r\n"
+              "a=\\x1b\r\nb\\x0a");
+    EXPECT_EQ(MaskUrlForLog("http://h/\x1b[2J\x9b", {}), "http://h/\\x1b[2J\x9b");
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "net/http_request.h"
+#include "net/log_mask.h"
 #include "tests/net/capture.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
+#include "util/string_util.h"
 
 namespace {
 
@@ -696,6 +698,80 @@ TEST(HttpResponseTest, WritesDiagnosticLinesInOrder) {
         "Content-Length: 2\n_____\n";
     EXPECT_EQ(log.err, expected);
     EXPECT_EQ(log.out, "");
+}
+
+// Whatever the server sends reaches standard error with its control bytes
+// escaped: an escape sequence, a bell, a CR inside a line. The only raw
+// control bytes left are the line breaks the client writes itself.
+TEST(HttpResponseTest, EscapesTheServersTextInDiagnosticLines) {
+    const struct {
+        const char* name;
+        std::string response;
+        std::vector<std::string> shown;
+    } kCases[] = {
+        {"status line",
+         "HTTP/1.1 200 \x1b[2J\x07OK\r\nContent-Length: 0\r\n\r\n",
+         {"\nHTTP/1.1 200 \\x1b[2J\\x07OK\r\n"}},
+        {"header value",
+         "HTTP/1.1 200 OK\r\nX-A: a\rb\x1b]0;title\x07\nc\r\nContent-Length: 0\r\n\r\n",
+         {"\r\nX-A: a\\x0db\\x1b]0;title\\x07\\x0ac\r\n"}},
+        {"set-cookie",
+         "HTTP/1.1 200 OK\r\nSet-Cookie: n\x1b[31m=v; Path=/\x7f\r\nContent-Length: 0\r\n\r\n",
+         {"\nn\\x1b[31m=***; Path=/\\x7f\n", "\r\nSet-Cookie: n\\x1b[31m=***; Path=/\\x7f\r\n"}},
+        {"malformed head",
+         "HTTP/1.1 200 OK\r\nno colon \x1b[2J\x08\x1b[1A\r\n\r\n",
+         {"\r\nno colon \\x1b[2J\\x08\\x1b[1A\n_____\n"}},
+    };
+    for (const auto& c : kCases) {
+        CScriptedServer server({CScript(c.response)});
+        CHTTPRequest request;
+        const CCaptured log = CaptureDiagnostics([&] { request.Execute(server.Url("/"), ""); });
+        for (size_t i = 0; i < log.err.size(); ++i) {
+            const unsigned char byte = static_cast<unsigned char>(log.err[i]);
+            const bool lineBreak =
+                byte == '\n' || (byte == '\r' && i + 1 < log.err.size() && log.err[i + 1] == '\n');
+            EXPECT_TRUE(lineBreak || (byte >= 0x20 && byte != 0x7f))
+                << c.name << ": raw byte " << static_cast<int>(byte) << " at " << i;
+        }
+        for (const std::string& shown : c.shown) {
+            EXPECT_NE(log.err.find(shown), std::string::npos) << c.name << ":\n" << log.err;
+        }
+        EXPECT_EQ(log.out, "") << c.name;
+    }
+}
+
+// The client masks the query and form fields it is told to and no others:
+// without the web API client, a field named "key" is only a field. Apart
+// from the masked values, the request is logged byte for byte as sent.
+TEST(HttpResponseTest, MasksOnlyTheFieldsItIsToldAbout) {
+    CScriptedServer server([](const CRecordedRequest&, size_t) { return HttpResponse(200, ""); });
+    ASSERT_TRUE(server.Ready());
+    const struct {
+        std::vector<std::string> secretFields;
+        std::vector<std::string> hidden;
+    } kCases[] = {
+        {{}, {}},
+        {{"token"}, {"T1", "T2"}},
+        {{"key", "token"}, {"K1", "K2", "T1", "T2"}},
+    };
+    for (const auto& c : kCases) {
+        CHTTPRequest request;
+        request.secretFields = c.secretFields;
+        const std::string url = server.Url("/f?key=K1&token=T1");
+        const CCaptured log =
+            CaptureDiagnostics([&] { request.Execute(url, "key=K2&token=T2&other=O"); });
+        EXPECT_EQ(request.status, 200);
+        std::string sent = server.Requests().back().text;
+        std::string loaded = url;
+        for (const std::string& value : c.hidden) {
+            EXPECT_NE(sent.find(value), std::string::npos) << value << " is sent";
+            EXPECT_EQ(log.err.find(value), std::string::npos) << value << " is logged";
+            CStringUtil::ReplaceAll(sent, value, kLogMask);
+            CStringUtil::ReplaceAll(loaded, value, kLogMask);
+        }
+        EXPECT_EQ(log.err.find("Loading: " + loaded + "\nRequest: \n" + sent + "\n_____\n"), 0u)
+            << log.err;
+    }
 }
 
 TEST(HttpResponseTest, KeepsCookiesAndSendsThemBackMasked) {
