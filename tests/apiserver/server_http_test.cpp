@@ -397,9 +397,10 @@ TEST_F(ApiServerHttp, LogNamesRequestsButNoSecret) {
 
 TEST_F(ApiServerHttp, StopsCleanlyOnTerm) {
     CChildProcess second;
-    ASSERT_TRUE(second.Start(
-        {CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(), "--port", "0"},
-        server.Folder() + "/second.log"));
+    ASSERT_TRUE(
+        second.Start({CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(),
+                      "--port", "0", "--hash-iterations", std::to_string(kTestHashIterations)},
+                     server.Folder() + "/second.log"));
     std::string line;
     ASSERT_TRUE(second.ReadLine(line, 30000));
     int port = std::atoi(line.c_str() + line.rfind(':') + 1);
@@ -411,9 +412,10 @@ TEST_F(ApiServerHttp, StopsCleanlyOnTerm) {
     // A signal right after the address line, before the server may have
     // begun to listen, stops it as well.
     CChildProcess third;
-    ASSERT_TRUE(third.Start(
-        {CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(), "--port", "0"},
-        server.Folder() + "/third.log"));
+    ASSERT_TRUE(
+        third.Start({CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(),
+                     "--port", "0", "--hash-iterations", std::to_string(kTestHashIterations)},
+                    server.Folder() + "/third.log"));
     ASSERT_TRUE(third.ReadLine(line, 30000));
     EXPECT_EQ(third.Stop(10000), 0);
 }

@@ -57,6 +57,9 @@ bool CReferenceServer::RunCommand(const std::vector<std::string>& args, const st
                                   CProcessResult& result) const {
     std::vector<std::string> argv = {BinaryPath()};
     argv.insert(argv.end(), args.begin(), args.end());
+    if (!args.empty() && (args[0] == "add-account" || args[0] == "set-admin-password")) {
+        argv.insert(argv.end(), {"--hash-iterations", std::to_string(hashIterations)});
+    }
     argv.push_back("--db");
     argv.push_back(databasePath);
     return RunProcess(argv, input, result, kCommandTimeoutMs);
@@ -69,6 +72,7 @@ bool CReferenceServer::AddAccount(const std::string& userName, const std::string
 }
 
 bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
+    hashIterations = options.hashIterations;
     folder = MakeTempFolder("gloamtest-api");
     if (folder.empty()) {
         return Fail("cannot create a temporary folder");
@@ -92,11 +96,18 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
         return Fail("add-account failed");
     }
 
-    std::vector<std::string> argv = {BinaryPath(),     "serve",
-                                     "--db",           databasePath,
-                                     "--port",         "0",
-                                     "--window",       std::to_string(options.windowSeconds),
-                                     "--clock-offset", std::to_string(options.clockOffset)};
+    std::vector<std::string> argv = {BinaryPath(),
+                                     "serve",
+                                     "--db",
+                                     databasePath,
+                                     "--port",
+                                     "0",
+                                     "--window",
+                                     std::to_string(options.windowSeconds),
+                                     "--clock-offset",
+                                     std::to_string(options.clockOffset),
+                                     "--hash-iterations",
+                                     std::to_string(hashIterations)};
     if (options.tlsCertificate) {
         const CTestCertificates& certificates = CTestCertificates::Shared();
         argv.insert(argv.end(),
