@@ -16,10 +16,11 @@
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/slow_build.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = ScaledMs(30000);
 
 class ApiServerAdmin : public ::testing::Test {
   protected:

@@ -7,15 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/slow_build.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-constexpr int kCommandTimeoutMs = 30000;
-// The sanitizer build starts slowly; this only bounds a broken start.
-constexpr int kStartTimeoutMs = 30000;
-constexpr int kStopGraceMs = 5000;
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kCommandTimeoutMs = ScaledMs(30000);
+// These only bound a broken start, stop or a locked database.
+constexpr int kStartTimeoutMs = ScaledMs(30000);
+constexpr int kStopGraceMs = ScaledMs(5000);
+constexpr int kBusyTimeoutMs = ScaledMs(5000);
 const char kApiPath[] = "/api/";
 
 // "key: ABC" -> "ABC" for the line that starts with `label`.
