@@ -83,15 +83,15 @@ int RunAddApplication(const CServerOptions& options) {
     return 0;
 }
 
-// Reads a password from standard input and hashes it; false (with a message)
-// when there is none or the hash fails.
-bool ReadPasswordHash(CPasswordHash& hash) {
+// Reads a password from standard input and hashes it with `iterations`
+// rounds; false (with a message) when there is none or the hash fails.
+bool ReadPasswordHash(int iterations, CPasswordHash& hash) {
     std::string password;
     if (!ReadPassword(password) || password.empty()) {
         std::cerr << "gloamtest-apiserver: no password on standard input\n";
         return false;
     }
-    if (!HashPassword(password, hash)) {
+    if (!HashPassword(password, iterations, hash)) {
         std::cerr << "gloamtest-apiserver: cannot hash the password\n";
         return false;
     }
@@ -101,7 +101,7 @@ bool ReadPasswordHash(CPasswordHash& hash) {
 int RunAddAccount(const CServerOptions& options) {
     CApiDatabase db;
     CPasswordHash hash;
-    if (!OpenExisting(options, db) || !ReadPasswordHash(hash)) {
+    if (!OpenExisting(options, db) || !ReadPasswordHash(options.hashIterations, hash)) {
         return kExitFailure;
     }
     if (!db.AddAccount(options.userName, hash)) {
@@ -115,7 +115,7 @@ int RunAddAccount(const CServerOptions& options) {
 int RunSetAdminPassword(const CServerOptions& options) {
     CApiDatabase db;
     CPasswordHash hash;
-    if (!OpenExisting(options, db) || !ReadPasswordHash(hash)) {
+    if (!OpenExisting(options, db) || !ReadPasswordHash(options.hashIterations, hash)) {
         return kExitFailure;
     }
     if (!db.SetAdminPassword(hash)) {

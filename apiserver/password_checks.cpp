@@ -7,8 +7,8 @@ constexpr int64_t kBusyRetryAfterSeconds = 2;
 
 }  // namespace
 
-CPasswordChecks::CPasswordChecks(int hashesAtOnce, int hashesWaiting)
-    : hashGate(hashesAtOnce, hashesWaiting) {}
+CPasswordChecks::CPasswordChecks(int hashesAtOnce, int hashesWaiting, int unknownUserIterations)
+    : hashGate(hashesAtOnce, hashesWaiting), unknownUserIterations(unknownUserIterations) {}
 
 EPasswordCheck CPasswordChecks::Check(const std::string& realm, const std::string& user,
                                       const std::string& password, const std::string& clientAddress,
@@ -36,7 +36,7 @@ EPasswordCheck CPasswordChecks::Check(const std::string& realm, const std::strin
     if (lookup(user, accountId, stored)) {
         right = VerifyPassword(password, stored);
     } else {
-        SpendVerificationTime(password);
+        SpendVerificationTime(password, unknownUserIterations);
     }
     if (!right) {
         throttle.Failed(key, clientAddress, CSignInThrottle::Clock::now());

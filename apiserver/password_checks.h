@@ -26,7 +26,10 @@ using PasswordLookup =
 
 class CPasswordChecks {
   public:
-    CPasswordChecks(int hashesAtOnce, int hashesWaiting);
+    // `unknownUserIterations`: the rounds spent on a user name that has no
+    // account, which should match the accounts' own, so that the answer's
+    // timing does not tell whether the name exists.
+    CPasswordChecks(int hashesAtOnce, int hashesWaiting, int unknownUserIterations);
 
     // Checks `password` for `user` within `realm` (the players' accounts or
     // the studio page: the same name in two realms is two keys).
@@ -39,4 +42,5 @@ class CPasswordChecks {
     CVerifiedCredentials verified;
     CSignInThrottle throttle;
     CHashGate hashGate;
+    const int unknownUserIterations;
 };

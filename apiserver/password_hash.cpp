@@ -22,8 +22,11 @@ bool Derive(const std::string& password, const std::string& salt, int iterations
 
 }  // namespace
 
-bool HashPassword(const std::string& password, CPasswordHash& out) {
-    out.iterations = kPasswordIterations;
+bool HashPassword(const std::string& password, int iterations, CPasswordHash& out) {
+    if (iterations < kMinPasswordIterations || iterations > kMaxPasswordIterations) {
+        return false;
+    }
+    out.iterations = iterations;
     return SecureRandomBytes(kPasswordSaltSize, out.salt) &&
            Derive(password, out.salt, out.iterations, out.hash);
 }
@@ -37,7 +40,7 @@ bool VerifyPassword(const std::string& password, const CPasswordHash& stored) {
     return CRYPTO_memcmp(computed.data(), stored.hash.data(), computed.size()) == 0;
 }
 
-void SpendVerificationTime(const std::string& password) {
+void SpendVerificationTime(const std::string& password, int iterations) {
     std::string ignored;
-    Derive(password, std::string(kPasswordSaltSize, '\0'), kPasswordIterations, ignored);
+    Derive(password, std::string(kPasswordSaltSize, '\0'), iterations, ignored);
 }

@@ -52,7 +52,7 @@ int RunServe(const CServerOptions& options) {
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int hashesAtOnce = cores;
     const int hashesWaiting = cores * kHashWaitersPerTurn;
-    CPasswordChecks passwords(hashesAtOnce, hashesWaiting);
+    CPasswordChecks passwords(hashesAtOnce, hashesWaiting, options.hashIterations);
     CApiSettings settings;
     settings.windowSeconds = options.windowSeconds;
     settings.clockOffset = options.clockOffset;

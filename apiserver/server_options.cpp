@@ -26,6 +26,7 @@ const COptionRule kRules[] = {
     {"--tls-key", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
+    {"--hash-iterations", "add-account set-admin-password serve"},
 };
 
 const char* const kCommands[] = {"init",         "add-app", "add-account", "set-admin-password",
@@ -85,6 +86,14 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         out.clockOffset = number;
+    } else if (name == "--hash-iterations") {
+        if (!ParseInteger(value, kMinPasswordIterations, kMaxPasswordIterations, number)) {
+            error = "--hash-iterations needs a number from " +
+                    std::to_string(kMinPasswordIterations) + " to " +
+                    std::to_string(kMaxPasswordIterations) + ", not '" + value + "'";
+            return false;
+        }
+        out.hashIterations = static_cast<int>(number);
     }
     return true;
 }
@@ -155,16 +164,26 @@ std::string ServerUsage() {
            "commands:\n"
            "  init                      create the database file and its tables\n"
            "  add-app [--name NAME]     add an application; prints its key and signing secret\n"
-           "  add-account --user NAME   add an account; reads the password from standard input\n"
-           "  set-admin-password        set the studio page's password (read from standard\n"
+           "  add-account --user NAME [--hash-iterations N]\n"
+           "                            add an account; reads the password from standard input\n"
+           "  set-admin-password [--hash-iterations N]\n"
+           "                            set the studio page's password (read from standard\n"
            "                            input; no player account can open the page)\n"
            "  list-reports              print the stored statistics reports, each with the\n"
            "                            verdict and feature rows (P pass, C conditional, F fail)\n"
            "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
-           "        [--tls-cert FILE --tls-key FILE]\n"
+           "        [--tls-cert FILE --tls-key FILE] [--hash-iterations N]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
            "                            certificate chain and its private key, over HTTPS\n"
+           "--hash-iterations: PBKDF2 rounds of new password hashes (default " +
+           std::to_string(kPasswordIterations) + ", at least " +
+           std::to_string(kMinPasswordIterations) +
+           ",\n"
+           "at most " +
+           std::to_string(kMaxPasswordIterations) +
+           "); each stored hash keeps its own count. For \"serve\", the rounds\n"
+           "spent on a user name without an account: give the accounts' count.\n"
            "When serving, the first line on standard output is \"listening on URL\"; the\n"
            "studio page is at /studio/ on the same address.\n";
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "apiserver/password_hash.h"
+
 constexpr int kDefaultPort = 8080;
 constexpr int64_t kDefaultWindowSeconds = 300;
 
@@ -23,6 +25,9 @@ struct CServerOptions {
     std::string tlsKey;
     std::string applicationName = "gloamtest";
     std::string userName;
+    // Rounds of new password hashes ("add-account", "set-admin-password"),
+    // and of the stand-in check that "serve" spends on an unknown user name.
+    int hashIterations = kPasswordIterations;
 };
 
 // Fills `out` from the arguments after the program name. False with a

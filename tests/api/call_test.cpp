@@ -16,6 +16,7 @@
 #include "tests/net/capture.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/slow_build.h"
 #include "util/string_util.h"
 
 namespace {
@@ -425,7 +426,7 @@ TEST_F(ApiCallClock, TheTotalLimitCoversTheClockCheck) {
         CScript trickle;
         trickle.packets = {"HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n"};
         trickle.packets.resize(201, "7");
-        trickle.gapMs = 100;  // 20 s for the whole answer
+        trickle.gapMs = ScaledMs(100);  // 20 s (in a normal build) for the whole answer
         return trickle;
     });
     ASSERT_TRUE(server.Ready());
@@ -440,7 +441,7 @@ TEST_F(ApiCallClock, TheTotalLimitCoversTheClockCheck) {
     EXPECT_EQ(api.Call("login", "{}", status, "POST"), "stale");
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(limits.totalMs));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(limits.totalMs) + std::chrono::seconds(4));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(limits.totalMs + ScaledMs(4000)));
     EXPECT_EQ(status, 401) << "the check failed, so the refusal stands";
     EXPECT_EQ(api.ClockOffset(), 0);
     EXPECT_EQ(server.Requests().size(), 2u) << "the call and the check, no repetition";
@@ -456,8 +457,8 @@ TEST_F(ApiCallClock, ACancelFromAnotherThreadEndsTheCallAndSendsNothingFurther) 
     ASSERT_TRUE(server.Ready());
     api.SetBaseUrl(server.Url("/api/"));
     CTimeLimits limits;
-    limits.idleMs = 120 * 1000;
-    limits.totalMs = 120 * 1000;
+    limits.idleMs = ScaledMs(120 * 1000);
+    limits.totalMs = ScaledMs(120 * 1000);
     api.SetTimeLimits(limits);
     fakeTime = kStart + 100;
     int32_t status = -1;
@@ -471,7 +472,7 @@ TEST_F(ApiCallClock, ACancelFromAnotherThreadEndsTheCallAndSendsNothingFurther) 
     });
     api.Call("login", "{}", status, "POST");
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ScaledMs(30000)));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(api.LastFailure(), EHttpFailure::kCancelled);
     EXPECT_EQ(server.Requests().size(), 2u) << "no repetition after the cancel";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/hf_api.h"
+#include "apiserver/password_hash.h"
 #include "net/net_client.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/test_certificates.h"
@@ -28,7 +29,10 @@ double Percentile(std::vector<double> values, double fraction) {
 
 // Milliseconds of each login; empty when one failed.
 std::vector<double> TimeLogins(bool tls, int count) {
+    // The production hash cost; the warm-up takes the one hash a sign-in
+    // costs before the remembered credentials answer the rest.
     CReferenceServerOptions options;
+    options.hashIterations = kPasswordIterations;
     if (tls) {
         options.tlsCertificate = ETestCertificate::kGood;
     }

@@ -7,6 +7,7 @@
 
 #include "api/hf_api.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/slow_build.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -34,7 +35,7 @@ size_t Count(const std::string& text, const std::string& needle) {
 
 // The server logs a request just after answering it; wait for the line.
 // The bound only stops a hang: a slow (sanitizer) build may take a while.
-constexpr int kLogWaitMs = 30000;
+constexpr int kLogWaitMs = ScaledMs(30000);
 std::string LogWith(const CReferenceServer& server, const std::string& line, size_t count) {
     std::string log;
     WaitUntil(
@@ -71,6 +72,13 @@ class ApiReference : public ::testing::Test {
         clockShift = 0;
         api.SetAppKey(server.AppKey(), server.Secret());
         api.SetBaseUrl(server.BaseUrl());
+        // The program's limits, which here only bound a hang, stretched for
+        // a slow build.
+        CTimeLimits limits;
+        limits.connectMs = ScaledMs(limits.connectMs);
+        limits.idleMs = ScaledMs(limits.idleMs);
+        limits.totalMs = ScaledMs(limits.totalMs);
+        api.SetTimeLimits(limits);
     }
 
     CReferenceServer server;

@@ -8,6 +8,7 @@
 
 #include "api/hf_api.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/slow_build.h"
 
 namespace {
 
@@ -132,13 +133,14 @@ TEST_F(ApiStream, ACutStreamReadsAsMinusOneOnceThenZero) {
 // rest of the body (which the server never sends) is not waited for.
 TEST_F(ApiStream, ABodyLongerThan32BitsCountIsRefusedBeforeAByteIsDelivered) {
     CTimeLimits limits;
-    limits.idleMs = 60 * 1000;
+    limits.idleMs = ScaledMs(60 * 1000);
     api.SetTimeLimits(limits);
     std::ostringstream sink;
     int32_t status = -1;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(api.OpenStream("huge", "", status, &sink, kPieceSize), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30))
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(ScaledMs(30000)))
         << "the idle limit was waited for";
     EXPECT_EQ(status, 0);
     EXPECT_EQ(api.LastFailure(), EHttpFailure::kResponseTooLarge);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/apiserver/server_fixture.h"
+#include "tests/support/slow_build.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ constexpr int kHeadDeadlineSeconds = 10;
 // Far above the server's own use (a few MiB) plus one body at the limit per
 // connection of the test, far below what unbounded reading would take.
 constexpr long kMaxServerPeakKiB = 128 * 1024;
-constexpr int kConnectTimeoutMs = 10000;
+// A connection without a request head is dropped at the deadline; the
+// margin beyond it only covers a slow build on a busy machine.
+constexpr int kDroppedWithinMs = kHeadDeadlineSeconds * 1000 + ScaledMs(20000);
+constexpr int kConnectTimeoutMs = ScaledMs(10000);
 
 // The peak resident memory of the server process, from /proc.
 long ServerPeakKiB(const CReferenceServer& server) {
@@ -256,7 +260,7 @@ TEST_F(ApiServerAbuse, SlowAndIdleClientsHoldNoWorker) {
     EXPECT_EQ(dropped.load(), kSlow);
     // The idle ones are dropped at the same deadline.
     for (auto& connection : idle) {
-        EXPECT_TRUE(connection->WaitClosed(kHeadDeadlineSeconds * 3 * 1000));
+        EXPECT_TRUE(connection->WaitClosed(kDroppedWithinMs));
     }
 }
 

@@ -11,13 +11,16 @@
 #include <cstdio>
 #include <fstream>
 
+#include "apiserver/api_database.h"
+#include "apiserver/password_hash.h"
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/reference_server.h"
+#include "tests/support/slow_build.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = ScaledMs(30000);
 
 class ApiServerAdmin : public ::testing::Test {
   protected:
@@ -72,8 +75,9 @@ TEST_F(ApiServerAdmin, AddAppPrintsAFreshKeyAndSecret) {
 }
 
 TEST_F(ApiServerAdmin, AddAccountTakesThePasswordFromStandardInput) {
-    CProcessResult added =
-        Run({"add-account", "--db", server.DatabasePath(), "--user", "dave"}, "s3cret pass\r\n");
+    CProcessResult added = Run({"add-account", "--db", server.DatabasePath(), "--user", "dave",
+                                "--hash-iterations", std::to_string(kTestHashIterations)},
+                               "s3cret pass\r\n");
     ASSERT_EQ(added.exitCode, 0) << added.err;
     CSignedCall call;
     call.key = server.AppKey();
@@ -82,14 +86,66 @@ TEST_F(ApiServerAdmin, AddAccountTakesThePasswordFromStandardInput) {
                                                                 BasicAuth("dave", "s3cret pass")));
     EXPECT_EQ(answer.status, 200) << "the line ending is not part of the password";
 
-    CProcessResult empty =
-        Run({"add-account", "--db", server.DatabasePath(), "--user", "erin"}, "");
+    CProcessResult empty = Run({"add-account", "--db", server.DatabasePath(), "--user", "erin",
+                                "--hash-iterations", std::to_string(kTestHashIterations)},
+                               "");
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_NE(empty.err.find("password"), std::string::npos) << empty.err;
 
-    CProcessResult again =
-        Run({"add-account", "--db", server.DatabasePath(), "--user", "dave"}, "other\n");
+    CProcessResult again = Run({"add-account", "--db", server.DatabasePath(), "--user", "dave",
+                                "--hash-iterations", std::to_string(kTestHashIterations)},
+                               "other\n");
     EXPECT_EQ(again.exitCode, 1) << "a user name is taken only once";
+}
+
+// Each hash keeps the count it was made with, and a sign-in checks it with
+// that count, whatever count the running server gives new hashes.
+TEST_F(ApiServerAdmin, EachHashKeepsTheCountItWasMadeWith) {
+    struct Case {
+        const char* user;
+        std::vector<std::string> countOption;  // empty: the command's default
+        int stored;
+    };
+    const Case cases[] = {
+        {"least",
+         {"--hash-iterations", std::to_string(kMinPasswordIterations)},
+         kMinPasswordIterations},
+        {"other",
+         {"--hash-iterations", std::to_string(kTestHashIterations * 3)},
+         kTestHashIterations * 3},
+        {"default", {}, kPasswordIterations},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"add-account", "--db", server.DatabasePath(), "--user",
+                                         c.user};
+        args.insert(args.end(), c.countOption.begin(), c.countOption.end());
+        CProcessResult added = Run(args, std::string(c.user) + " pass\n");
+        ASSERT_EQ(added.exitCode, 0) << c.user << ": " << added.err;
+    }
+    CProcessResult admin =
+        Run({"set-admin-password", "--db", server.DatabasePath(), "--hash-iterations", "4321"},
+            "studio pass\n");
+    ASSERT_EQ(admin.exitCode, 0) << admin.err;
+
+    CApiDatabase db;
+    ASSERT_TRUE(db.Open(server.DatabasePath())) << db.LastError();
+    for (const Case& c : cases) {
+        int64_t id = 0;
+        CPasswordHash stored;
+        ASSERT_TRUE(db.FindAccount(c.user, id, stored)) << c.user;
+        EXPECT_EQ(stored.iterations, c.stored) << c.user;
+
+        CSignedCall call;
+        call.key = server.AppKey();
+        call.secret = server.Secret();
+        CRawResponse answer = RawExchange(
+            server.Port(), RawRequest("POST", "/api/login", call.Form(),
+                                      BasicAuth(c.user, std::string(c.user) + " pass")));
+        EXPECT_EQ(answer.status, 200) << c.user << ": " << answer.body;
+    }
+    CPasswordHash studio;
+    ASSERT_TRUE(db.FindAdminPassword(studio));
+    EXPECT_EQ(studio.iterations, 4321);
 }
 
 TEST_F(ApiServerAdmin, ListReportsShowsStoredDocuments) {

@@ -11,12 +11,16 @@
 #include "apiserver/sign_in_throttle.h"
 #include "apiserver/verified_credentials.h"
 
+#include "tests/support/slow_build.h"
+
 namespace {
 
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
 const Clock::time_point kStart = Clock::time_point() + std::chrono::hours(1000);
+// Bounds the wait for threads to queue at a gate; it only stops a hang.
+constexpr int kWaitersMs = 30000;
 
 TEST(ApiServerVerifiedCredentials, RemembersTheExactPairForItsLifetime) {
     CVerifiedCredentials cache;
@@ -186,7 +190,7 @@ TEST(ApiServerHashGate, RunsAtMostNAndTurnsAwayPastTheQueue) {
             }
         });
     }
-    auto deadline = Clock::now() + std::chrono::seconds(30);
+    auto deadline = Clock::now() + std::chrono::milliseconds(ScaledMs(kWaitersMs));
     while (gate.Waiting() < kWaiting && Clock::now() < deadline) {
         std::this_thread::yield();
     }

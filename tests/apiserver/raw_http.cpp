@@ -1,4 +1,5 @@
 #include "tests/apiserver/raw_http.h"
+#include "tests/support/slow_build.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int kReadTimeoutMs = 20000;
+// Bounds a hung server only.
+constexpr int kReadTimeoutMs = ScaledMs(20000);
 
 }  // namespace
 

@@ -11,8 +11,13 @@
 #include <thread>
 
 #include "tests/apiserver/server_fixture.h"
+#include "tests/support/slow_build.h"
 
 namespace {
+
+// Bounds on a second server's start and stop; they only stop a hang.
+constexpr int kStartMs = ScaledMs(30000);
+constexpr int kStopMs = ScaledMs(10000);
 
 using ApiServerHttp = ApiServerFixture;
 
@@ -397,25 +402,27 @@ TEST_F(ApiServerHttp, LogNamesRequestsButNoSecret) {
 
 TEST_F(ApiServerHttp, StopsCleanlyOnTerm) {
     CChildProcess second;
-    ASSERT_TRUE(second.Start(
-        {CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(), "--port", "0"},
-        server.Folder() + "/second.log"));
+    ASSERT_TRUE(
+        second.Start({CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(),
+                      "--port", "0", "--hash-iterations", std::to_string(kTestHashIterations)},
+                     server.Folder() + "/second.log"));
     std::string line;
-    ASSERT_TRUE(second.ReadLine(line, 30000));
+    ASSERT_TRUE(second.ReadLine(line, kStartMs));
     int port = std::atoi(line.c_str() + line.rfind(':') + 1);
     CRawResponse answer =
         RawExchange(port, RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), ""));
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(second.Stop(10000), 0);
+    EXPECT_EQ(second.Stop(kStopMs), 0);
 
     // A signal right after the address line, before the server may have
     // begun to listen, stops it as well.
     CChildProcess third;
-    ASSERT_TRUE(third.Start(
-        {CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(), "--port", "0"},
-        server.Folder() + "/third.log"));
-    ASSERT_TRUE(third.ReadLine(line, 30000));
-    EXPECT_EQ(third.Stop(10000), 0);
+    ASSERT_TRUE(
+        third.Start({CReferenceServer::BinaryPath(), "serve", "--db", server.DatabasePath(),
+                     "--port", "0", "--hash-iterations", std::to_string(kTestHashIterations)},
+                    server.Folder() + "/third.log"));
+    ASSERT_TRUE(third.ReadLine(line, kStartMs));
+    EXPECT_EQ(third.Stop(kStopMs), 0);
 }
 
 }  // namespace

@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "tests/apiserver/server_fixture.h"
+#include "tests/support/slow_build.h"
 #include "tests/support/tls_client.h"
 
 namespace {
 
 // The server's head deadline as its README states it; a connection that
-// has not sent a request head by then is closed well within three times it.
+// has not sent a request head by then is closed by it; the margin beyond it
+// only covers a slow build on a busy machine.
 constexpr int kHeadDeadlineSeconds = 10;
-constexpr int kDroppedWithinMs = kHeadDeadlineSeconds * 3 * 1000;
+constexpr int kDroppedWithinMs = kHeadDeadlineSeconds * 1000 + ScaledMs(20000);
 
 CReferenceServerOptions TlsServer() {
     CReferenceServerOptions options;

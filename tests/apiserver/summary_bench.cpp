@@ -88,9 +88,12 @@ bool Measure(const std::string& folder, size_t count) {
     {
         CApiDatabase db;
         CPasswordHash admin;
+        // The production cost: the page's sign-in is part of what is measured.
         if (!db.Create(path) || !db.AddApplication("bench", "K", "S") ||
-            !HashPassword("account password", admin) || !db.AddAccount("bench", admin) ||
-            !HashPassword(kStudioPassword, admin) || !db.SetAdminPassword(admin)) {
+            !HashPassword("account password", kPasswordIterations, admin) ||
+            !db.AddAccount("bench", admin) ||
+            !HashPassword(kStudioPassword, kPasswordIterations, admin) ||
+            !db.SetAdminPassword(admin)) {
             std::fprintf(stderr, "summary_bench: %s\n", db.LastError().c_str());
             return false;
         }

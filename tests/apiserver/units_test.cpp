@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
@@ -210,11 +211,11 @@ TEST(ApiServerSecrets, KeysAreFreshLettersAndDigits) {
 TEST(ApiServerSecrets, PasswordHashesAreSaltedAndVerified) {
     CPasswordHash first;
     CPasswordHash second;
-    ASSERT_TRUE(HashPassword("hunter2", first));
-    ASSERT_TRUE(HashPassword("hunter2", second));
+    ASSERT_TRUE(HashPassword("hunter2", kMinPasswordIterations, first));
+    ASSERT_TRUE(HashPassword("hunter2", kMinPasswordIterations, second));
     EXPECT_EQ(first.salt.size(), kPasswordSaltSize);
     EXPECT_EQ(first.hash.size(), kPasswordHashSize);
-    EXPECT_GE(first.iterations, 600000);
+    EXPECT_EQ(first.iterations, kMinPasswordIterations);
     EXPECT_NE(first.salt, second.salt);
     EXPECT_NE(first.hash, second.hash);
     EXPECT_EQ(first.hash.find("hunter2"), std::string::npos);
@@ -225,6 +226,29 @@ TEST(ApiServerSecrets, PasswordHashesAreSaltedAndVerified) {
     CPasswordHash broken = first;
     broken.iterations = 0;
     EXPECT_FALSE(VerifyPassword("hunter2", broken));
+}
+
+// The check uses the count stored with the hash: the same password under
+// another count is another hash.
+TEST(ApiServerSecrets, VerificationUsesTheStoredCount) {
+    CPasswordHash hash;
+    ASSERT_TRUE(HashPassword("hunter2", kMinPasswordIterations * 2, hash));
+    EXPECT_EQ(hash.iterations, kMinPasswordIterations * 2);
+    EXPECT_TRUE(VerifyPassword("hunter2", hash));
+    CPasswordHash miscounted = hash;
+    miscounted.iterations = kMinPasswordIterations;
+    EXPECT_FALSE(VerifyPassword("hunter2", miscounted));
+}
+
+TEST(ApiServerSecrets, HashCountsOutsideTheBoundsAreRefused) {
+    const int counts[] = {0, -1, kMinPasswordIterations - 1, kMaxPasswordIterations + 1};
+    for (int count : counts) {
+        CPasswordHash hash;
+        EXPECT_FALSE(HashPassword("hunter2", count, hash)) << count;
+    }
+    // The production default is the one real accounts get.
+    EXPECT_GE(kPasswordIterations, 600000);
+    EXPECT_EQ(CServerOptions().hashIterations, kPasswordIterations);
 }
 
 // A report whose renderer member is written as `renderer` (JSON text).
@@ -314,6 +338,19 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
     EXPECT_EQ(options.clockOffset, 0);
     EXPECT_EQ(options.tlsCertificate, "");
     EXPECT_EQ(options.tlsKey, "");
+    EXPECT_EQ(options.hashIterations, kPasswordIterations);
+
+    // The count of new hashes, for the commands that make or spend one.
+    const std::vector<const char*> counted[] = {
+        {"add-account", "--db", "a.db", "--user", "u", "--hash-iterations", "1000"},
+        {"set-admin-password", "--db", "a.db", "--hash-iterations", "1000"},
+        {"serve", "--db", "a.db", "--hash-iterations", "1000"},
+    };
+    for (const std::vector<const char*>& args : counted) {
+        ASSERT_TRUE(ParseServerOptions(static_cast<int>(args.size()), args.data(), options, error))
+            << args[0] << ": " << error;
+        EXPECT_EQ(options.hashIterations, 1000) << args[0];
+    }
 }
 
 TEST(ApiServerOptions, RefusesBadCommandLines) {
@@ -339,6 +376,10 @@ TEST(ApiServerOptions, RefusesBadCommandLines) {
         {{"init", "--db", "a", "--tls-cert", "c.pem"}, "does not take"},
         {{"add-account", "--db", "a"}, "--user"},
         {{"add-account", "--db", "a", "--password", "x"}, "unknown option"},
+        {{"add-account", "--db", "a", "--user", "u", "--hash-iterations", "999"}, "1000"},
+        {{"serve", "--db", "a", "--hash-iterations", "10000001"}, "--hash-iterations"},
+        {{"set-admin-password", "--db", "a", "--hash-iterations", "many"}, "--hash-iterations"},
+        {{"add-app", "--db", "a", "--hash-iterations", "1000"}, "does not take"},
         {{}, "no command"},
     };
     for (const Case& c : cases) {

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "tests/support/scoped_env.h"
+#include "tests/support/slow_build.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = ScaledMs(30000);
 
 TEST(ChildProcessTest, RunProcessFeedsInputAndCollectsBothStreams) {
     CProcessResult result;

@@ -7,15 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/slow_build.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-constexpr int kCommandTimeoutMs = 30000;
-// The sanitizer build starts slowly; this only bounds a broken start.
-constexpr int kStartTimeoutMs = 30000;
-constexpr int kStopGraceMs = 5000;
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kCommandTimeoutMs = ScaledMs(30000);
+// These only bound a broken start, stop or a locked database.
+constexpr int kStartTimeoutMs = ScaledMs(30000);
+constexpr int kStopGraceMs = ScaledMs(5000);
+constexpr int kBusyTimeoutMs = ScaledMs(5000);
 const char kApiPath[] = "/api/";
 
 // "key: ABC" -> "ABC" for the line that starts with `label`.
@@ -57,6 +58,9 @@ bool CReferenceServer::RunCommand(const std::vector<std::string>& args, const st
                                   CProcessResult& result) const {
     std::vector<std::string> argv = {BinaryPath()};
     argv.insert(argv.end(), args.begin(), args.end());
+    if (!args.empty() && (args[0] == "add-account" || args[0] == "set-admin-password")) {
+        argv.insert(argv.end(), {"--hash-iterations", std::to_string(hashIterations)});
+    }
     argv.push_back("--db");
     argv.push_back(databasePath);
     return RunProcess(argv, input, result, kCommandTimeoutMs);
@@ -69,6 +73,7 @@ bool CReferenceServer::AddAccount(const std::string& userName, const std::string
 }
 
 bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
+    hashIterations = options.hashIterations;
     folder = MakeTempFolder("gloamtest-api");
     if (folder.empty()) {
         return Fail("cannot create a temporary folder");
@@ -92,11 +97,18 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
         return Fail("add-account failed");
     }
 
-    std::vector<std::string> argv = {BinaryPath(),     "serve",
-                                     "--db",           databasePath,
-                                     "--port",         "0",
-                                     "--window",       std::to_string(options.windowSeconds),
-                                     "--clock-offset", std::to_string(options.clockOffset)};
+    std::vector<std::string> argv = {BinaryPath(),
+                                     "serve",
+                                     "--db",
+                                     databasePath,
+                                     "--port",
+                                     "0",
+                                     "--window",
+                                     std::to_string(options.windowSeconds),
+                                     "--clock-offset",
+                                     std::to_string(options.clockOffset),
+                                     "--hash-iterations",
+                                     std::to_string(hashIterations)};
     if (options.tlsCertificate) {
         const CTestCertificates& certificates = CTestCertificates::Shared();
         argv.insert(argv.end(),

@@ -12,6 +12,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_certificates.h"
 
+// PBKDF2 rounds of the test servers' password hashes: the server's least,
+// so that a sign-in costs next to nothing however slow the build or busy the
+// machine. Tests of the hash cost itself name the production count.
+constexpr int kTestHashIterations = 1000;
+
 struct CReferenceServerOptions {
     // Seconds added to the server's clock (positive: the server runs ahead).
     int64_t clockOffset = 0;
@@ -20,6 +25,9 @@ struct CReferenceServerOptions {
     // When set, the server speaks HTTPS with this certificate of
     // CTestCertificates::Shared() (whose CaFile() is the trust anchor).
     std::optional<ETestCertificate> tlsCertificate;
+    // Rounds of the accounts' hashes, and of the server's check of an
+    // unknown user name.
+    int hashIterations = kTestHashIterations;
 };
 
 struct CReportRow {
@@ -55,7 +63,8 @@ class CReferenceServer {
     // Adds another account through the server's own command.
     bool AddAccount(const std::string& userName, const std::string& userPassword);
     // Runs one of the server's commands (`args` without the program path)
-    // on this server's database, with `input` on its standard input.
+    // on this server's database, with `input` on its standard input; a
+    // command that hashes a password hashes it with the server's count.
     bool RunCommand(const std::vector<std::string>& args, const std::string& input,
                     CProcessResult& result) const;
     // The stored reports, oldest first, read straight from the database.
@@ -71,6 +80,7 @@ class CReferenceServer {
     bool Fail(const std::string& what);
 
     CChildProcess process;
+    int hashIterations = kTestHashIterations;
     bool ready = false;
     std::string error;
     std::string folder;

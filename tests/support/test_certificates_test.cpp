@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/slow_build.h"
 
 namespace {
 
-constexpr int kToolTimeoutMs = 30000;
+constexpr int kToolTimeoutMs = ScaledMs(30000);
 
 struct CX509Free {
     void operator()(X509* certificate) const { X509_free(certificate); }

@@ -1,4 +1,5 @@
 #include "tests/support/tls_client.h"
+#include "tests/support/slow_build.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +13,7 @@ namespace {
 
 // Bounds each blocking read and write, so that a server that stops
 // answering fails the test instead of hanging it.
-constexpr int kIoTimeoutSeconds = 20;
+constexpr int kIoTimeoutSeconds = ScaledMs(20000) / 1000;
 constexpr size_t kReadBytes = 16 * 1024;
 
 bool IsIpAddress(const std::string& name) {
