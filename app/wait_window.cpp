@@ -1,7 +1,5 @@
 #include "app/wait_window.h"
 
-#include <atomic>
-#include <memory>
 #include <thread>
 
 #include <wx/button.h>
