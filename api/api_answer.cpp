@@ -5,48 +5,11 @@
 #include "api/hf_api.h"
 #include "net/http_request.h"
 #include "util/string_util.h"
+#include "util/utf8.h"
 
 namespace {
 
 const char kEllipsis[] = "\xe2\x80\xa6";  // "…"
-
-// The length of the UTF-8 sequence at `text[at]` when it is valid (shortest
-// form, no surrogate, at most U+10FFFF), with its code point; 0 otherwise.
-size_t DecodeUtf8(const std::string& text, size_t at, uint32_t& codePoint) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t length;
-    uint32_t minimum;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        minimum = 0x80;
-        codePoint = lead & 0x1fu;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        minimum = 0x800;
-        codePoint = lead & 0x0fu;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        minimum = 0x10000;
-        codePoint = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3fu);
-    }
-    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
-    return codePoint < minimum || surrogate || codePoint > 0x10ffff ? 0 : length;
-}
 
 // Letters, digits, marks, punctuation and spaces; not the controls (C0, DEL,
 // C1) nor the invisible characters that reorder or hide text.
@@ -89,7 +52,7 @@ std::string ServerShortText(const std::string& body) {
     size_t cutAt = 0;  // bytes of the first kMaxServerTextChars - 1 characters
     for (size_t at = 0; at < line.size();) {
         uint32_t codePoint = 0;
-        const size_t length = DecodeUtf8(line, at, codePoint);
+        const size_t length = DecodeUtf8Sequence(line, at, codePoint);
         if (length == 0) {
             ++at;  // not UTF-8: the byte is dropped
             continue;

@@ -68,36 +68,28 @@ CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
     // Already the selection, so no page-changed event follows.
     notebook->SetSelection(0);
     SetSize(kBasicSize);
-    ShowLogControl(false);
-    moreDetailPage->Bind(wxEVT_SIZE, &CGloamTestDialog::OnLogPageSize, this);
-    // The page's size may be known before its size event comes: looked at
-    // again whenever the events are handled.
+    UpdateLogControl();
+    // The log page's size comes later than a page switch (GTK resizes the
+    // window asynchronously): the log is looked at again whenever the
+    // events are handled.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-        if (logWanted && !detailText->IsShown()) {
-            ShowLogControl(true);
-        }
+        UpdateLogControl();
         event.Skip();
     });
 }
 
-void CGloamTestDialog::ShowLogControl(bool show) {
-    // While another page shows, the log page may be shorter than a scroll
-    // bar (at the basic size), and GTK complains on every write that makes
-    // one appear; a hidden control is not laid out at all. Its text is kept
-    // either way. On a switch from the Basic page the new size comes later
-    // than the switch (GTK resizes the window asynchronously): the log shows
-    // once its page has room, from the page's size event.
-    logWanted = show;
-    const bool visible = show && moreDetailPage->GetClientSize().GetHeight() >= kMinLogHeight;
+void CGloamTestDialog::UpdateLogControl() {
+    // GTK complains whenever it lays a scroll bar out in less room than the
+    // bar needs, which the log page (at the basic size, or right after a
+    // switch to it) may have: the log shows only on its own page, once that
+    // has room; a hidden control is not laid out at all. Its text is kept
+    // either way.
+    const bool visible = notebook->GetCurrentPage() == moreDetailPage &&
+                         moreDetailPage->GetClientSize().GetHeight() >= kMinLogHeight;
     if (detailText->IsShown() != visible) {
         detailText->Show(visible);
         moreDetailPage->Layout();
     }
-}
-
-void CGloamTestDialog::OnLogPageSize(wxSizeEvent& event) {
-    ShowLogControl(logWanted);
-    event.Skip();
 }
 
 void CGloamTestDialog::OnClose(wxCloseEvent& event) {
@@ -118,7 +110,7 @@ void CGloamTestDialog::OnClose(wxCloseEvent& event) {
 void CGloamTestDialog::OnPageChanged(wxNotebookEvent& event) {
     const int selection = event.GetSelection();
     SetSize(selection != 0 ? kDetailSize : kBasicSize);
-    ShowLogControl(notebook->GetPage(static_cast<size_t>(selection)) == moreDetailPage);
+    UpdateLogControl();
     event.Skip();
 }
 

@@ -65,9 +65,8 @@ class CGloamTestDialog : public CGloamTestDialogBase {
   protected:
     void OnClose(wxCloseEvent& event) override;
     void OnPageChanged(wxNotebookEvent& event) override;
-    // Shows the log when `show` and its page has room, else hides it.
-    void ShowLogControl(bool show);
-    void OnLogPageSize(wxSizeEvent& event);
+    // Shows the log when its page is selected and has room, else hides it.
+    void UpdateLogControl();
     void OnTest(wxCommandEvent& event) override;
 
     // Appends a piece of the run's log at the insertion point.
@@ -99,7 +98,6 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // for its end.
     bool running = false;
     bool closeRequested = false;
-    bool logWanted = false;              // the More Detail page is selected
     bool warnedPasswordInClear = false;  // the notes said so once this run
     wxString runNotes;
     SAppSettings settings;

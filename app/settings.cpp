@@ -41,11 +41,17 @@ void OverrideFromEnvironment(std::string& setting, ESettingSource& source, const
     }
 }
 
-// "GLOAMTEST_APP_KEY" or "AppKey in PATH", for the message about one setting.
+// "GLOAMTEST_APP_KEY", "AppKey in PATH" or "the build's default", for the
+// message about one setting.
 wxString Origin(const SAppSettings& settings, ESettingSource source, const char* variable,
                 const char* entry) {
-    if (source == ESettingSource::kVariable) {
-        return wxString::FromUTF8(variable);
+    switch (source) {
+        case ESettingSource::kVariable:
+            return wxString::FromUTF8(variable);
+        case ESettingSource::kFile:
+            break;
+        case ESettingSource::kDefault:
+            return "the build's default";
     }
     return wxString::Format("%s in %s", entry, settings.path);
 }
@@ -197,11 +203,8 @@ wxString DescribeApiUrlCorrection(const SAppSettings& settings) {
     if (!settings.apiUrlSlashAdded) {
         return wxEmptyString;
     }
-    const wxString origin = settings.apiUrlFrom == ESettingSource::kVariable
-                                ? wxString(kApiUrlVariable)
-                            : settings.apiUrlFrom == ESettingSource::kFile
-                                ? wxString::Format("%s in %s", kApiUrlEntry, settings.path)
-                                : wxString("the build's default");
-    return "The web API address from " + origin + " had no final \"/\"; using " +
+    return "The web API address from " +
+           Origin(settings, settings.apiUrlFrom, kApiUrlVariable, kApiUrlEntry) +
+           " had no final \"/\"; using " +
            wxString::FromUTF8(settings.apiUrl) + ".";
 }

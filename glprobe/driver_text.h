@@ -3,9 +3,7 @@
 
 #include <string>
 
-// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// code points above U+10FFFF).
-bool IsValidUtf8(const std::string& text);
+#include "util/utf8.h"
 
 // The driver's string as UTF-8 text; the empty string for a null pointer or
 // bytes that are not valid UTF-8.
