@@ -83,14 +83,14 @@ void CHFApi::RecordAnswer(const CHTTPRequest& request) {
     lastAnswer.failure = request.failure;
     lastAnswer.redirectLeftHttps = request.redirectLeftHttps;
     if (lastAnswer.status == 0) {
-        return;  // no answer: any headers are a request's
+        return;  // no answer: a head read before the failure says nothing
     }
-    const auto refusal = request.headers.find(CStringUtil::ToLower(kApiRefusalHeader));
-    if (refusal != request.headers.end()) {
+    const auto refusal = request.responseHeaders.find(CStringUtil::ToLower(kApiRefusalHeader));
+    if (refusal != request.responseHeaders.end()) {
         lastAnswer.refusal = ParseApiRefusal(refusal->second);
     }
-    const auto retryAfter = request.headers.find("retry-after");
-    if (retryAfter != request.headers.end()) {
+    const auto retryAfter = request.responseHeaders.find("retry-after");
+    if (retryAfter != request.responseHeaders.end()) {
         lastAnswer.retryAfterSeconds = ParseRetryAfter(retryAfter->second);
     }
     lastAnswer.serverText = ServerShortText(request.BodyText());

@@ -1,6 +1,6 @@
 // The incremental chunk decoder, fed a text in pieces the input chooses,
 // agrees after every piece with the plain reference decoder on everything
-// fed so far; the all-or-nothing DecodeChunks agrees on the whole text.
+// fed so far.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -11,7 +11,6 @@
 #include "chunk_reference.h"
 #include "fuzz_check.h"
 #include "net/chunk_decoder.h"
-#include "net/http_request.h"
 
 namespace {
 
@@ -27,22 +26,6 @@ EChunkOutcome OutcomeOf(const CChunkDecoder& decoder) {
     return decoder.AtChunkEnd() ? EChunkOutcome::kAtChunkEnd : EChunkOutcome::kNeedMore;
 }
 
-void CheckWholeBuffer(const std::string& text) {
-    const CChunkReference expected = ReferenceChunkDecode(text);
-    std::string buffer = text;
-    bool lastChunkSeen = false;
-    const bool needsMore = CHTTPRequest::DecodeChunks(buffer, lastChunkSeen);
-    const bool decodes =
-        expected.outcome == EChunkOutcome::kDone || expected.outcome == EChunkOutcome::kAtChunkEnd;
-    if (expected.outcome == EChunkOutcome::kMalformed) {
-        return;  // the all-or-nothing form makes no promise about those
-    }
-    Require(needsMore == !decodes, "DecodeChunks waits exactly when the text is unfinished");
-    Require(lastChunkSeen == (expected.outcome == EChunkOutcome::kDone),
-            "DecodeChunks sees the last chunk");
-    Require(buffer == (decodes ? expected.data : text), "DecodeChunks delivers all or nothing");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pieceSizes.push_back(input.ConsumeIntegralInRange<size_t>(0, 64));
     }
     const std::string text = input.ConsumeRemainingBytesAsString();
-    CheckWholeBuffer(text);
 
     CChunkDecoder decoder;
     std::string delivered;

@@ -25,15 +25,11 @@ void CHTTPRequest::SetCredentials(const std::string& user, const std::string& pa
 }
 
 void CHTTPRequest::SetHeader(const std::string& name, const std::string& value) {
-    if (headersFromResponse) {
-        ClearHeaders();
-    }
     headers[name] = value;
 }
 
 void CHTTPRequest::ClearHeaders() {
     headers.clear();
-    headersFromResponse = false;
 }
 
 bool CHTTPRequest::HasHeader(const std::string& name) const {

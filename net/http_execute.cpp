@@ -29,19 +29,6 @@ void LogHeaderBlock(const std::string& received, size_t blockSize) {
 
 }  // namespace
 
-bool CHTTPRequest::DecodeChunks(std::string& buffer, bool& lastChunkSeen) {
-    CChunkDecoder decoder;
-    std::string out;
-    decoder.Feed(buffer.data(), buffer.size(), out);
-    if (decoder.Done()) {
-        lastChunkSeen = true;
-    } else if (!decoder.AtChunkEnd()) {
-        return true;
-    }
-    buffer.swap(out);
-    return false;
-}
-
 void CHTTPRequest::WarnIfPasswordInClear() const {
     // Once per process: every call of a session would repeat it.
     static std::atomic<bool> warned(false);
@@ -97,14 +84,9 @@ void CHTTPRequest::ExecuteHop(const CUrlParts& parts, const std::string& body, i
 
 void CHTTPRequest::Exchange(const CUrlParts& parts, const std::string& body, int redirectsLeft) {
     current = parts;
-    if (headersFromResponse) {
-        // The last exchange's response headers: the server's bytes never go
-        // back out as request lines.
-        headers.clear();
-    }
     const std::string request = ComposeRequest(HostLine(parts), parts.path, body);
     headers.clear();
-    headersFromResponse = true;
+    responseHeaders.clear();
     LogError("Request: \n" + MaskRequestForLog(request, secretFields) + "\n_____");
 
     chunked = false;
@@ -203,7 +185,7 @@ void CHTTPRequest::ApplyHead(const CResponseHead& head) {
                 LogError("Cookie ignored");
             }
         }
-        headers[field.first] = field.second;
+        responseHeaders[field.first] = field.second;
     }
     const bool answersHead = method == "HEAD";
     framing = DecideBodyFraming(head, answersHead);
@@ -220,8 +202,8 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
         LogOutput("HELP!!! redir on unspecified len");
         return false;
     }
-    const auto location = headers.find("location");
-    if (location == headers.end() || location->second.empty() || redirectsLeft <= 0) {
+    const auto location = responseHeaders.find("location");
+    if (location == responseHeaders.end() || location->second.empty() || redirectsLeft <= 0) {
         return false;
     }
     std::string target;
@@ -247,7 +229,6 @@ bool CHTTPRequest::FollowRedirect(const std::string& body, int redirectsLeft) {
     // The redirect's body is never read: its connection closes here, and
     // reading it would only wait, up to the idle limit for a stalled body.
     client.Adopt(nextClient);
-    headers.clear();
     sendSecrets = SameOrigin(origin, next);
     Exchange(next, status == 303 ? std::string() : body, redirectsLeft - 1);
     return true;

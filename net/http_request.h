@@ -37,8 +37,10 @@ class CHTTPRequest {
 
     // Basic credentials for every later exchange; an empty user sends none.
     void SetCredentials(const std::string& user, const std::string& password);
-    // Request header for the next exchange, name kept byte for byte. After an
-    // exchange, the first call drops the response headers.
+    // A header line for the next request, name kept byte for byte. The lines
+    // go out with one request: Execute empties `headers` once it has
+    // composed it, so a redirect or a later exchange sends only what is set
+    // anew.
     void SetHeader(const std::string& name, const std::string& value);
     void ClearHeaders();
 
@@ -58,11 +60,6 @@ class CHTTPRequest {
                                const std::string& body);
     // Standard base64 (RFC 4648) without line breaks.
     static std::string Base64Encode(const std::string& text);
-    // Decodes a buffer of chunked text in place, all or nothing. Returns true
-    // (buffer unchanged) when it needs more data, and for malformed text,
-    // which never decodes; false when the buffer now holds the decoded data.
-    // The zero-size chunk sets `lastChunkSeen`.
-    static bool DecodeChunks(std::string& buffer, bool& lastChunkSeen);
 
     // Everything written to bodyStream so far.
     std::string BodyText() const { return bodyStream.str(); }
@@ -85,10 +82,11 @@ class CHTTPRequest {
     // soon as the head is read: kResponseTooLarge, status 0, nothing
     // delivered, the connection closed. -1: no limit.
     int64_t maxContentLength = -1;
-    // Request headers until Execute composes a request; then the response
-    // headers with lower-cased names (the last of a repeated name), which
-    // the next exchange never sends back.
+    // The next request's own header lines (see SetHeader).
     std::map<std::string, std::string> headers;
+    // The last response's header fields, names lower-cased (the last of a
+    // repeated name); empty until a response head has been read.
+    std::map<std::string, std::string> responseHeaders;
     CCookieJar cookies;  // kept across exchanges, per origin
     CTimeLimits limits;  // for every connection of the exchange
     // The end of the exchange as a whole when the caller shares one over
@@ -126,7 +124,6 @@ class CHTTPRequest {
     CUrlParts origin;                  // where the caller's URL pointed
     CUrlParts current;                 // where the exchange in progress goes
     bool sendSecrets = true;           // the credentials go to `current`
-    bool headersFromResponse = false;  // `headers` holds a response's, not a request's
     CBodyFraming framing;
     CBodyReader bodyReader;
     bool cutReported = false;  // ReadPiece has returned -1 for this body

@@ -1,5 +1,5 @@
-// Chunked decoding: the all-or-nothing DecodeChunks on whole buffers, and the
-// incremental decoder fed in every possible split, one byte at a time and in
+// Chunked decoding: the decoder fed whole buffers, and fed in every possible
+// split, one byte at a time and in
 // bulk, with zero bytes in the data, checked against a plain recursive
 // decoder of the same rules.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "net/chunk_decoder.h"
-#include "net/http_request.h"
 
 namespace {
 
@@ -18,13 +17,12 @@ using namespace std::string_literals;
 struct DecodeCase {
     const char* name;
     std::string buffer;
-    bool needsMore;
-    std::string decoded;  // the buffer afterwards when it decodes
+    bool unfinished;      // ends inside a chunk, or never decodes
+    std::string decoded;  // what it decodes to otherwise
     bool lastChunkSeen;
 };
 
-// Expected values follow the chunked coding of RFC 9112 section 7.1 and the
-// all-or-nothing rule: a buffer that does not decode completely stays as is.
+// Expected values follow the chunked coding of RFC 9112 section 7.1.
 const DecodeCase kDecodeCases[] = {
     {"one chunk and the end", "5\r\nhello\r\n0\r\n\r\n", false, "hello", true},
     {"size line and three data bytes wait", "5\r\nhel", true, "", false},
@@ -49,13 +47,17 @@ const DecodeCase kDecodeCases[] = {
     {"zero byte in a size line ends its digits", "2\0x\r\nab\r\n0\r\n"s, false, "ab", true},
 };
 
-TEST(DecodeChunksTest, DecodesAllOrNothing) {
+TEST(ChunkDecoderTest, DecodesWholeBuffers) {
     for (const DecodeCase& c : kDecodeCases) {
-        std::string buffer = c.buffer;
-        bool lastChunkSeen = false;
-        EXPECT_EQ(CHTTPRequest::DecodeChunks(buffer, lastChunkSeen), c.needsMore) << c.name;
-        EXPECT_EQ(buffer, c.needsMore ? c.buffer : c.decoded) << c.name;
-        EXPECT_EQ(lastChunkSeen, c.lastChunkSeen) << c.name;
+        CChunkDecoder decoder;
+        std::string out;
+        decoder.Feed(c.buffer.data(), c.buffer.size(), out);
+        const bool complete = decoder.Done() || decoder.AtChunkEnd();
+        EXPECT_EQ(!complete, c.unfinished) << c.name;
+        if (complete) {
+            EXPECT_EQ(out, c.decoded) << c.name;
+        }
+        EXPECT_EQ(decoder.Done(), c.lastChunkSeen) << c.name;
     }
 }
 
@@ -295,11 +297,11 @@ TEST(ChunkDecoderTest, ManySmallChunksNeedNoRecursion) {
     }
     message += "0\r\n\r\n";
 
-    std::string whole = message;
-    bool last = false;
-    ASSERT_FALSE(CHTTPRequest::DecodeChunks(whole, last));
-    EXPECT_TRUE(last);
-    EXPECT_EQ(whole, body);
+    CChunkDecoder decoder;
+    std::string out;
+    decoder.Feed(message.data(), message.size(), out);
+    EXPECT_TRUE(decoder.Done());
+    EXPECT_EQ(out, body);
 }
 
 // Random texts, well-formed, cut off and malformed, fed in random pieces:

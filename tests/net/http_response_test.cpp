@@ -312,7 +312,8 @@ TEST(HttpResponseTest, StoresHeaderNamesInLowerCaseAndKeepsValues) {
                                                          {"spaced", "a  b"},
                                                          {"folded", "a b c"},
                                                          {"content-length", "0"}};
-    EXPECT_EQ(request.headers, expected) << "the request's own headers are gone";
+    EXPECT_EQ(request.responseHeaders, expected);
+    EXPECT_TRUE(request.headers.empty()) << "the request's own lines went out with it";
 }
 
 struct InvalidCase {
@@ -514,7 +515,7 @@ TEST(HttpResponseTest, TheAnswerToHeadHasNoBody) {
         CaptureDiagnostics([&] { request.Execute(server.Url(), ""); });
         EXPECT_EQ(request.status, 200);
         EXPECT_TRUE(request.finished);
-        EXPECT_EQ(request.headers["content-length"], "5000");
+        EXPECT_EQ(request.responseHeaders["content-length"], "5000");
     }
     server.Wait();
     EXPECT_EQ(server.ClientClosed(), std::vector<bool>{true}) << "nothing was waited for";
@@ -625,7 +626,7 @@ TEST(HttpResponseTest, FailedConnectionChangesNothingAndSendsNothing) {
     EXPECT_EQ(request.status, 200);
     EXPECT_EQ(request.BodyText(), "ok");
     EXPECT_TRUE(request.finished);
-    EXPECT_EQ(request.headers.count("content-length"), 1u);
+    EXPECT_EQ(request.responseHeaders.count("content-length"), 1u);
 
     // A URL of another scheme or whose port is not a number goes nowhere
     // either.
@@ -789,7 +790,7 @@ TEST(HttpResponseTest, KeepsCookiesAndSendsThemBackMasked) {
     const std::string origin = OriginKey(parts);
     EXPECT_EQ(request.cookies.HeaderValue(origin), "a=1; b=2; sid=s3cr3t; ")
         << "a value ends at its first semicolon";
-    EXPECT_EQ(request.headers["set-cookie"], "sid=s3cr3t; path=/") << "the last one is kept";
+    EXPECT_EQ(request.responseHeaders["set-cookie"], "sid=s3cr3t; path=/") << "the last one is kept";
     EXPECT_NE(log1.err.find("\nsid=***; path=/\n"), std::string::npos) << log1.err;
     EXPECT_NE(log1.err.find("set-cookie: sid=***; path=/"), std::string::npos);
 
@@ -828,7 +829,7 @@ TEST(HttpResponseTest, AReusedRequestNeverSendsResponseHeadersBack) {
         CScriptedServer server({first, second});
         CHTTPRequest request;
         CaptureDiagnostics([&] { request.Execute(server.Url("/1"), ""); });
-        EXPECT_EQ(request.headers["x-echo"], "a\x01z") << "readable after the exchange";
+        EXPECT_EQ(request.responseHeaders["x-echo"], "a\x01z") << "readable after the exchange";
         if (c.setHeader) {
             request.SetHeader("X-Next", "1");
         }

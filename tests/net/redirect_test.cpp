@@ -208,7 +208,7 @@ TEST(RedirectTest, ChainsAndLoopsEndAfterTenRedirects) {
         EXPECT_EQ(request.status, 301);
         EXPECT_EQ(request.BodyText(), "hop" + std::to_string(kMaxRedirects));
         EXPECT_EQ(server.Connections(), static_cast<size_t>(kMaxRedirects + 1));
-        EXPECT_EQ(request.headers["location"], c.loop ? "/loop" : "/r11");
+        EXPECT_EQ(request.responseHeaders["location"], c.loop ? "/loop" : "/r11");
     }
 }
 
