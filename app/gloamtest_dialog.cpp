@@ -11,6 +11,7 @@
 #include "app/status_icons.h"
 #include "app/wait_window.h"
 #include "glprobe/loader_flags.h"
+#include "verdict/feature_row_text.h"
 #include "verdict/verdict.h"
 
 const wxSize CGloamTestDialog::kBasicSize(400, 145);
@@ -53,6 +54,14 @@ CRequirements ToRequirements(const CRequirementMap& names) {
         requirements[wxString::FromUTF8(entry.first)] = entry.second;
     }
     return requirements;
+}
+
+CRequirementMap ToRequirementMap(const CRequirements& requirements) {
+    CRequirementMap names;
+    for (const auto& entry : requirements) {
+        names[entry.first.utf8_string()] = entry.second;
+    }
+    return names;
 }
 
 }  // namespace
@@ -129,29 +138,22 @@ void CGloamTestDialog::ShowVerdict(const SCapabilityFlags& flags) {
 }
 
 wxString CGloamTestDialog::DescribeRequirements(const CRequirements& requirements) {
-    wxString text;
-    for (const auto& entry : requirements) {
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += entry.first + ": " + (entry.second ? "true" : "false");
-    }
-    return text;
+    return wxString::FromUTF8(::DescribeRequirements(ToRequirementMap(requirements)));
 }
 
 bool CGloamTestDialog::ShowTestResult(const wxString& name, bool passes,
                                       const CRequirements& requirements, wxStaticBitmap* icon,
                                       bool reservations, const wxString& reason,
                                       wxStaticText* note) {
+    WriteLog(wxString::FromUTF8(FeatureRowLogLine(name.utf8_string(), passes, reservations,
+                                                  ToRequirementMap(requirements))));
     if (passes) {
-        WriteLog(name + ": PASS!\n");
         if (icon != nullptr) {
             icon->SetBitmap(iconPass);
         }
         return true;
     }
     if (reservations) {
-        WriteLog(name + ": PASS? (" + DescribeRequirements(requirements) + ")\n");
         if (note != nullptr) {
             note->SetLabel("(" + reason + ")");
         }
@@ -163,7 +165,6 @@ bool CGloamTestDialog::ShowTestResult(const wxString& name, bool passes,
     if (icon != nullptr) {
         icon->SetBitmap(iconFail);
     }
-    WriteLog(name + ": FAIL! (" + DescribeRequirements(requirements) + ")\n");
     return false;
 }
 

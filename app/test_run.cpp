@@ -4,9 +4,7 @@
 #include <wx/glcanvas.h>
 
 #include "app/gloamtest_dialog.h"
-#include "glload/gl_loader.h"
-#include "glprobe/gl_info.h"
-#include "glprobe/loader_flags.h"
+#include "glprobe/probe_findings.h"
 
 namespace {
 
@@ -51,14 +49,12 @@ void CGloamTestDialog::OnTest(wxCommandEvent& /*event*/) {
                                         0, "GLCanvas", wxNullPalette);
     wxGLContext* context = new wxGLContext(canvas, nullptr);
     context->SetCurrent(*canvas);
-    InitGLLoader();
+    const SProbeFindings findings = ProbeCurrentContext();
+    const CGLInfo& info = findings.info;
+    WriteLog(wxString::FromUTF8(FormatGLInfoLog(info) + FormatCoreProfileLog(findings.coreProfile)));
 
-    const CGLInfo info = ReadGLInfo();
-    WriteLog(wxString::FromUTF8(FormatGLInfoLog(info)));
-
-    const SCapabilityFlags flags = ReadLoaderFlags();
-    ShowVerdict(flags);
-    ShowFeatureRows(flags);
+    ShowVerdict(findings.flags);
+    ShowFeatureRows(findings.flags);
 
     delete canvas;
     SubmitStats(wxString::FromUTF8(info.version), wxString::FromUTF8(info.renderer),
