@@ -16,12 +16,18 @@ void Print(std::FILE* stream, const std::string& text) {
 }
 
 int Probe(bool json) {
-    CHiddenGLContext context;
-    if (!context.Create()) {
-        Print(stderr, "gloamtest: no OpenGL context: " + context.Error() + "\n");
-        return kExitNoProbe;
+    SProbeFindings findings;
+    {
+        // Standard output carries the findings alone: what the driver says
+        // meanwhile goes to standard error.
+        const CStandardOutputToError driverOutput;
+        CHiddenGLContext context;
+        if (!context.Create()) {
+            Print(stderr, "gloamtest: no OpenGL context: " + context.Error() + "\n");
+            return kExitNoProbe;
+        }
+        findings = ProbeCurrentContext();
     }
-    const SProbeFindings findings = ProbeCurrentContext();
     Print(stdout, json ? FormatProbeJson(findings, GLOAMTEST_VERSION) : FormatProbeText(findings));
     return ProbeExitStatus(findings.verdict.icon);
 }

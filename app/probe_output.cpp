@@ -63,9 +63,11 @@ std::string RowJson(const SFeatureResult& row) {
                         (entry.second ? "true" : "false");
     }
     requirements += "}";
+    // The window shows a note beside a conditional pass only.
+    const bool conditional = !row.passes && row.reservations;
     return "{" + Member("name", Quoted(row.name)) + "," +
            Member("result", Quoted(RowResult(row))) + "," +
-           Member("reason", Quoted(row.passes ? "" : row.reason)) + "," +
+           Member("reason", Quoted(conditional ? row.reason : "")) + "," +
            Member("requirements", requirements) + "}";
 }
 
@@ -76,9 +78,6 @@ std::string FormatProbeText(const SProbeFindings& findings) {
     text += std::string("Game will run: ") + findings.verdict.word + "\n";
     for (const SFeatureResult& row : findings.rows) {
         text += FeatureRowLogLine(row.name, row.passes, row.reservations, row.requirements);
-        if (!row.passes && row.reservations && !row.reason.empty()) {
-            text += "\t(" + row.reason + ")\n";
-        }
     }
     return text;
 }

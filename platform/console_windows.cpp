@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -31,4 +32,27 @@ void AttachParentConsole() {
     if (!errorLeads) {
         std::freopen("CONOUT$", "w", stderr);
     }
+}
+
+CStandardOutputToError::CStandardOutputToError() {
+    std::fflush(stdout);
+    const int output = _fileno(stdout);
+    const int error = _fileno(stderr);
+    if (output < 0 || error < 0) {
+        return;  // nowhere to print: nothing to keep apart
+    }
+    saved = _dup(output);
+    if (saved >= 0 && _dup2(error, output) != 0) {
+        _close(saved);
+        saved = -1;
+    }
+}
+
+CStandardOutputToError::~CStandardOutputToError() {
+    if (saved < 0) {
+        return;
+    }
+    std::fflush(stdout);
+    _dup2(saved, _fileno(stdout));
+    _close(saved);
 }

@@ -17,6 +17,7 @@
 #include "api/hf_api.h"
 #include "app/status_icons.h"
 #include "tests/app/gui_support.h"
+#include "tests/app/probe_program.h"
 #include "tests/app/whole_run.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/child_process.h"
@@ -151,6 +152,34 @@ std::string SectionAt(const std::string& log, const std::string& head, size_t& a
     return list;
 }
 
+// The probe without a window, under the same setting (this process's
+// environment): its text is the window's log up to the rows, and its JSON
+// holds the window's verdict and rows.
+void ExpectProbeSaysWhatTheWindowSaid(const std::string& logUpToRows, const SRunCase& c) {
+    const CProcessResult text = RunProgram({"--probe"});
+    const size_t verdictLine = text.out.find("Game will run: ");
+    ASSERT_NE(verdictLine, std::string::npos) << text.out << text.err;
+    EXPECT_EQ(text.out.substr(0, verdictLine) + text.out.substr(text.out.find('\n', verdictLine) + 1),
+              logUpToRows);
+    EXPECT_EQ(text.out.substr(verdictLine, text.out.find('\n', verdictLine) + 1 - verdictLine),
+              std::string("Game will run: ") + c.verdict + "\n");
+
+    const CProcessResult json = RunProgram({"--probe", "--json"});
+    SJsonValue probe;
+    std::string error;
+    ASSERT_TRUE(ParseJson(json.out, probe, error)) << error << "\n" << json.out;
+    EXPECT_EQ(SchemaProblems(json.out), "");
+    const SJsonValue* verdict = probe.Find("verdict");
+    ASSERT_NE(verdict, nullptr);
+    EXPECT_EQ(verdict->String("text"), c.verdict);
+    EXPECT_EQ(RowLinesOf(probe), c.rows);
+    // The exit status by the icon the window showed.
+    const int exitStatus = c.verdictIcon == &iconMaybe ? 3 : c.verdictIcon == &iconFail ? 1 : 0;
+    EXPECT_EQ(ExitStatusForResult(verdict->String("result")), exitStatus);
+    EXPECT_EQ(json.exitCode, exitStatus);
+    EXPECT_EQ(text.exitCode, exitStatus);
+}
+
 void WholeRun(const SRunCase& c) {
     const CGlxinfoReport glxinfo = RunGlxinfo(c.setting);
     ASSERT_TRUE(glxinfo.ok) << "glxinfo failed";
@@ -197,9 +226,19 @@ void WholeRun(const SRunCase& c) {
             log, "\tGLX Extensions(" + std::to_string(glxinfo.glxExtensions.size()) + "): \n\t\t",
             at);
         ASSERT_LE(at, log.size());
+        // The core-profile context glxinfo made, or none when it made none.
+        const std::string coreLine =
+            glxinfo.coreVersion.empty()
+                ? "Core profile: no core profile ("
+                : "Core profile: " + glxinfo.coreVersion + " (" + glxinfo.renderer + ")\n";
+        ASSERT_EQ(log.compare(at, coreLine.size(), coreLine), 0) << log.substr(at);
+        at = log.find('\n', at) + 1;
         const std::string rest = log.substr(at);
         const std::string submitting = std::string(c.rows) + "Submitting... ";
         EXPECT_EQ(rest.substr(0, submitting.size()), submitting) << rest;
+        if (run == 1) {
+            ExpectProbeSaysWhatTheWindowSaid(log.substr(0, at + std::string(c.rows).size()), c);
+        }
         EXPECT_TRUE(rest.size() >= 7 && rest.compare(rest.size() - 7, 7, "\nDone!\n") == 0) << rest;
 
         EXPECT_EQ(Sorted(NamesOfSection(glList)), Sorted(glxinfo.glExtensions));

@@ -147,12 +147,7 @@ bool RunInMesaChild(const CMesaSetting& setting, const std::function<CChildField
 
 CGlxinfoReport RunGlxinfo(const CMesaSetting& setting) {
     // env applies the setting, as the child's environment does for the work.
-    std::vector<std::string> argv = {"/usr/bin/env", "-u", kVersionVariable, "-u",
-                                     kExtensionVariable};
-    for (const auto& variable : SettingEnvironment(setting).set) {
-        argv.push_back(variable.first + "=" + variable.second);
-    }
-    argv.push_back("glxinfo");
+    const std::vector<std::string> argv = CommandUnderSetting(setting, {"glxinfo"});
     CGlxinfoReport report;
     CProcessResult result;
     report.ok = RunProcess(argv, "", result, kChildSeconds * 1000) && result.exitCode == 0;
@@ -170,9 +165,22 @@ CGlxinfoReport RunGlxinfo(const CMesaSetting& setting) {
             report.renderer = ValueAfter(line, "OpenGL renderer string: ");
         } else if (!ValueAfter(line, "OpenGL version string: ").empty()) {
             report.version = ValueAfter(line, "OpenGL version string: ");
+        } else if (!ValueAfter(line, "OpenGL core profile version string: ").empty()) {
+            report.coreVersion = ValueAfter(line, "OpenGL core profile version string: ");
         }
     }
     return report;
+}
+
+std::vector<std::string> CommandUnderSetting(const CMesaSetting& setting,
+                                             const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", kVersionVariable, "-u",
+                                     kExtensionVariable};
+    for (const auto& variable : SettingEnvironment(setting).set) {
+        argv.push_back(variable.first + "=" + variable.second);
+    }
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {

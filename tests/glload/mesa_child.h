@@ -32,8 +32,14 @@ struct CGlxinfoReport {
     std::string version;
     std::vector<std::string> glExtensions;   // "OpenGL extensions:"
     std::vector<std::string> glxExtensions;  // "GLX extensions:"
+    // "OpenGL core profile version string:", empty when glxinfo gives none.
+    std::string coreVersion;
 };
 CGlxinfoReport RunGlxinfo(const CMesaSetting& setting);
+
+// `command` run through env(1) with exactly the setting's Mesa variables.
+std::vector<std::string> CommandUnderSetting(const CMesaSetting& setting,
+                                             const std::vector<std::string>& command);
 
 // Helpers for list fields: names joined by single spaces, and back.
 std::string JoinNames(const std::vector<std::string>& names);
