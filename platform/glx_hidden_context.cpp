@@ -157,16 +157,24 @@ bool CHiddenGLContext::Create() {
     if (!h.window.Open(error)) {
         return false;
     }
+    // A display that refuses the context (an X server without indirect GLX,
+    // say) answers with an X error, which must not end the program.
+    CXErrorTrap trap(h.window.display);
     h.context = glXCreateNewContext(h.window.display, h.window.config, GLX_RGBA_TYPE, nullptr, True);
-    if (h.context == nullptr) {
+    if (trap.Caught() || h.context == nullptr) {
         error = "the driver made no OpenGL context (glXCreateNewContext failed)";
-        return false;
-    }
-    if (!glXMakeCurrent(h.window.display, h.window.window, h.context)) {
+    } else if (!glXMakeCurrent(h.window.display, h.window.window, h.context) || trap.Caught()) {
         error = "the driver's OpenGL context cannot be made current (glXMakeCurrent failed)";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    // Released while errors are still trapped: the server may refuse that too.
+    if (h.context != nullptr) {
+        glXMakeCurrent(h.window.display, None, nullptr);
+        glXDestroyContext(h.window.display, h.context);
+        h.context = nullptr;
+    }
+    return false;
 }
 
 SCoreProfileInfo ProbeCoreProfile() {

@@ -61,6 +61,17 @@ TEST(ProbeTest, WithoutADisplayEndsWithStatusTwoAndSaysWhy) {
     }
 }
 
+TEST(ProbeTest, ADisplayThatMakesNoContextEndsWithStatusTwoAndSaysWhy) {
+    // Xvfb serves no indirect GLX: it refuses the context with an X error.
+    const CProcessResult result = RunCommand(
+        {"/usr/bin/env", "LIBGL_ALWAYS_INDIRECT=1", GLOAMTEST_PROGRAM_PATH, "--probe", "--json"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("gloamtest: no OpenGL context: the driver made no OpenGL context", 0),
+              0u)
+        << result.err;
+}
+
 struct SProbeCase {
     const char* name;
     CMesaSetting setting;
