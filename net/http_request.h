@@ -56,8 +56,6 @@ class CHTTPRequest {
     // and `body`. Upper-cases `method` in place.
     std::string ComposeRequest(const std::string& hostLine, const std::string& path,
                                const std::string& body);
-    // Standard base64 (RFC 4648) without line breaks.
-    static std::string Base64Encode(const std::string& text);
     // Decodes a buffer of chunked text in place, all or nothing. Returns true
     // (buffer unchanged) when it needs more data, and for malformed text,
     // which never decodes; false when the buffer now holds the decoded data.
