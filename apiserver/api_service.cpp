@@ -7,10 +7,10 @@
 
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
-#include "apiserver/report_document.h"
 #include "apiserver/report_results.h"
 #include "webapi/api_refusal.h"
 #include "webapi/form_encoding.h"
+#include "webapi/stats_reader.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ CHttpAnswer CApiService::Call(const std::string& method, const std::string& form
         return TextAnswer(404, "unknown method");
     }
     std::map<std::string, std::string> members;
-    if (method == "glStats" && !ParseReportDocument(envelope.data, members)) {
+    if (method == "glStats" && !ReadStatsDocument(envelope.data, members)) {
         return TextAnswer(400, "the report is not a JSON object with the expected string members");
     }
     int64_t accountId = 0;

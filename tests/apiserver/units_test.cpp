@@ -8,7 +8,6 @@
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
 #include "apiserver/password_hash.h"
-#include "apiserver/report_document.h"
 #include "apiserver/secure_random.h"
 #include "apiserver/server_options.h"
 #include "apiserver/utc_time.h"
@@ -177,63 +176,6 @@ TEST(ApiServerSecrets, HashCountsOutsideTheBoundsAreRefused) {
     // The production default is the one real accounts get.
     EXPECT_GE(kPasswordIterations, 600000);
     EXPECT_EQ(CServerOptions().hashIterations, kPasswordIterations);
-}
-
-// A report whose renderer member is written as `renderer` (JSON text).
-std::string WithRenderer(const std::string& renderer) {
-    return "{\"glVersion\":\"4.5\",\"glRenderer\":\"" + renderer +
-           "\",\"glVendor\":\"Mesa\",\"glPlatform\":\"GLX\",\"glExtensions\":\"GL_a GL_b\","
-           "\"glPlatformExtensions\":\"\",\"hostName\":\"h\"}";
-}
-
-TEST(ApiServerReportDocument, DecodesEachStringEscape) {
-    // Escapes of RFC 8259 section 7; UTF-8 forms from RFC 3629.
-    struct Case {
-        std::string written;
-        std::string decoded;
-    };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"", ""},
-        {"q\\\"b\\\\s\\/", "q\"b\\s/"},
-        {"\\b\\f\\n\\r\\t", "\b\f\n\r\t"},
-        {"\\u0041\\u00e9\\u20AC", "A\xc3\xa9\xe2\x82\xac"},
-        {"\\ud83d\\ude00", "\xf0\x9f\x98\x80"},  // U+1F600 from a surrogate pair
-        {"\\u0000", std::string("\0", 1)},
-        {"caf\xe9 \x7f", "caf\xe9 \x7f"},  // the system's code page, as sent
-    };
-    for (const Case& c : cases) {
-        std::map<std::string, std::string> members;
-        ASSERT_TRUE(ParseReportDocument(WithRenderer(c.written), members)) << c.written;
-        EXPECT_EQ(members["glRenderer"], c.decoded) << c.written;
-        EXPECT_EQ(members["glExtensions"], "GL_a GL_b");
-        EXPECT_EQ(members.size(), 7u);
-    }
-}
-
-TEST(ApiServerReportDocument, RefusesAnythingElse) {
-    const std::string bad[] = {
-        WithRenderer("\\u12"),                          // short \u escape
-        WithRenderer("\\u12g4"),                        // not hex
-        WithRenderer("\\udc00"),                        // low surrogate first
-        WithRenderer("\\ud800\\u0041"),                 // high surrogate without its low half
-        WithRenderer("\\x41"),                          // not a JSON escape
-        WithRenderer("tab\there"),                      // control bytes must be escaped
-        WithRenderer("a\"b"),                           // a quote ends the string early
-        "{\"glVersion\":\"4.5\" \"glRenderer\":\"\"}",  // no comma
-        WithRenderer("x") + ",",
-        "{" + WithRenderer("x").substr(1, WithRenderer("x").size() - 2) + ",}",  // trailing comma
-        "{\"glVersion\":null}",
-        "null",
-        "\"text\"",
-    };
-    for (const std::string& text : bad) {
-        std::map<std::string, std::string> members;
-        EXPECT_FALSE(ParseReportDocument(text, members)) << text;
-    }
-    std::map<std::string, std::string> members;
-    EXPECT_TRUE(ParseReportDocument(" \r\n\t" + WithRenderer("x") + " \n", members))
-        << "white space around the object and between tokens is allowed";
 }
 
 TEST(ApiServerUtcTime, WritesSecondsAsUtc) {
