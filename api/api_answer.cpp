@@ -1,7 +1,7 @@
 // The facts of the last answer that CHFApi keeps, and the server's short text.
 #include "api/api_answer.h"
 
-#include "api/api_refusal.h"
+#include "webapi/api_refusal.h"
 #include "api/hf_api.h"
 #include "net/http_request.h"
 #include "util/string_util.h"

@@ -15,7 +15,7 @@ constexpr size_t kMaxServerTextChars = 200;
 // A Retry-After with more digits than this is not taken (over 30 years).
 constexpr size_t kMaxRetryAfterDigits = 9;
 
-// The Api-Refusal header of a 401 (api/api_refusal.h).
+// The Api-Refusal header of a 401 (webapi/api_refusal.h).
 enum class EApiRefusal {
     kNotSaid,      // no header, or a value this program does not know
     kSignature,    // the envelope: key, secret or clock

@@ -6,13 +6,9 @@
 #include <limits>
 
 #include "net/http_request.h"
-#include "util/hex.h"
-#include "util/hmac_sha256.h"
+#include "webapi/envelope.h"
 
 namespace {
-
-// The envelope field that carries the application key.
-constexpr char kAppKeyField[] = "key";
 
 int64_t SystemClock() {
     return static_cast<int64_t>(std::time(nullptr));
@@ -85,7 +81,7 @@ void CHFApi::Prepare(CHTTPRequest& request, const CDeadline& deadline) const {
     request.cancel = &cancelSignal;
     // The key stays out of the log lines; the signature, which holds for
     // one timestamp alone, is shown.
-    request.secretFields = {kAppKeyField};
+    request.secretFields = {kEnvelopeKeyField};
 }
 
 void CHFApi::CheckTime() {
@@ -98,7 +94,7 @@ void CHFApi::CheckTimeWithin(const CDeadline& deadline) {
         // No credentials and no extra headers: the check is not signed.
         CHTTPRequest request;
         Prepare(request, deadline);
-        request.Execute(baseUrl + "?timeCheck=" + std::to_string(started), "");
+        request.Execute(baseUrl + "?" + kTimeCheckField + "=" + std::to_string(started), "");
         lastFailure = request.failure;
         // A body cut short is no offset: its digits may be missing some.
         if (request.status == 200 && request.finished) {
@@ -108,24 +104,6 @@ void CHFApi::CheckTimeWithin(const CDeadline& deadline) {
     // Recorded whatever the outcome, so a failed check also holds off the
     // next one.
     lastClockCheck = started;
-}
-
-std::string CHFApi::UrlEncode(const std::string& text, bool spaceAsPlus) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else if (c == ' ' && spaceAsPlus) {
-            out.push_back('+');
-        } else {
-            out.push_back('%');
-            out.push_back(kLowerHexDigits[c >> 4]);
-            out.push_back(kLowerHexDigits[c & 0x0f]);
-        }
-    }
-    return out;
 }
 
 std::string CHFApi::BuildSignedQuery(const std::string& method, const std::string& data,
@@ -141,15 +119,10 @@ std::string CHFApi::BuildSignedQuery(const std::string& method, const std::strin
     } else {
         serverTime = now + clockOffset;
     }
-    const std::string timestamp = std::to_string(serverTime);
-    const std::string keyField = std::string(kAppKeyField) + "=" + appKey;
-    const std::string signedText =
-        method + "?" + keyField + "&data=" + data + "&timestamp=" + timestamp;
-    const std::string signature = HmacSha256(signedText, signingSecret);
-    return keyField + "&data=" + UrlEncode(data, !isGet) + "&timestamp=" + timestamp +
-           "&hash=" + signature;
-}
-
-std::string CHFApi::HmacSha256(const std::string& message, const std::string& key) {
-    return ::HmacSha256(message, key);
+    SEnvelope envelope;
+    envelope.key = appKey;
+    envelope.data = data;
+    envelope.timestamp = std::to_string(serverTime);
+    envelope.hash = EnvelopeSignature(method, envelope, signingSecret);
+    return EnvelopeForm(envelope, isGet ? EFormSpace::kPercent : EFormSpace::kPlus);
 }

@@ -78,15 +78,10 @@ class CHFApi {
     // every case.
     void CheckTime();
 
-    // Percent-encodes every byte but ASCII letters and digits as "%hh" (lower
-    // case); a space becomes "+" when `spaceAsPlus` is set.
-    static std::string UrlEncode(const std::string& text, bool spaceAsPlus);
-    // "key=K&data=ENCODED&timestamp=T&hash=H", where H signs
-    // "METHOD?key=K&data=RAW&timestamp=T" and T is the local clock plus the
-    // clock offset. Spaces in the data become "%20" for a GET, "+" otherwise.
+    // The envelope (webapi/envelope.h) of `method` and `data`, signed under
+    // the secret, as form text; its timestamp is the local clock plus the
+    // clock offset. Spaces become "%20" for a GET, "+" otherwise.
     std::string BuildSignedQuery(const std::string& method, const std::string& data, bool isGet);
-    // 64 lowercase hex digits of HMAC-SHA-256(message) under `key`.
-    static std::string HmacSha256(const std::string& message, const std::string& key);
 
     // One signed call of `method`; `httpMethod` in any case ("get" puts the
     // query in the URL, anything else sends it as the body). Returns the

@@ -5,11 +5,12 @@
 #include <ctime>
 #include <map>
 
-#include "api/api_refusal.h"
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
-#include "apiserver/report_document.h"
 #include "apiserver/report_results.h"
+#include "webapi/api_refusal.h"
+#include "webapi/form_encoding.h"
+#include "webapi/stats_reader.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ CHttpAnswer RefusedSignIn(EPasswordCheck check, int64_t retryAfterSeconds) {
 
 CHttpAnswer CApiService::Call(const std::string& method, const std::string& form,
                               const std::string& authorization, const std::string& clientAddress) {
-    std::map<std::string, std::string> fields;
-    CEnvelope envelope;
-    if (!ParseForm(form, fields) || !ExtractEnvelope(fields, envelope)) {
+    CFormFields fields;
+    SEnvelope envelope;
+    if (!ParseForm(form, fields) || !ReadEnvelope(fields, envelope)) {
         return RefusedEnvelope();
     }
     int64_t applicationId = 0;
@@ -108,7 +109,7 @@ CHttpAnswer CApiService::Call(const std::string& method, const std::string& form
         return TextAnswer(404, "unknown method");
     }
     std::map<std::string, std::string> members;
-    if (method == "glStats" && !ParseReportDocument(envelope.data, members)) {
+    if (method == "glStats" && !ReadStatsDocument(envelope.data, members)) {
         return TextAnswer(400, "the report is not a JSON object with the expected string members");
     }
     int64_t accountId = 0;
@@ -137,10 +138,10 @@ CHttpAnswer CApiService::Handle(const CHttpRequest& request) {
     std::string query = TargetQuery(request.target);
     std::string method = path.substr(std::string(kApiBasePath).size());
     if (method.empty()) {
-        std::map<std::string, std::string> fields;
-        bool isTimeCheck =
-            request.method == "GET" && ParseForm(query, fields) && fields.count("timeCheck") == 1;
-        return isTimeCheck ? TimeCheck(fields["timeCheck"])
+        CFormFields fields;
+        bool isTimeCheck = request.method == "GET" && ParseForm(query, fields) &&
+                           fields.count(kTimeCheckField) == 1;
+        return isTimeCheck ? TimeCheck(fields[kTimeCheckField])
                            : TextAnswer(400, "expected ?timeCheck=SECONDS");
     }
     // A GET carries the envelope in the URL, the other methods in the body

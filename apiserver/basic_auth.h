@@ -3,10 +3,6 @@
 
 #include <string>
 
-// Standard base64 (RFC 4648) with padding; false on any other character or a
-// wrong length.
-bool DecodeBase64(const std::string& text, std::string& out);
-
 // "Basic <base64 of user:password>"; the scheme name in any case. The user
 // name ends at the first colon; the password may hold colons. False when the
 // value is not of this form.

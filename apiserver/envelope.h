@@ -1,32 +1,12 @@
-// The signed envelope every API call carries: key, data, timestamp and hash,
-// either as a form-encoded body or as the URL's query.
+// The server's check of the signed envelope (webapi/envelope.h): the
+// timestamp within the window of the server's clock and the signature under
+// the application's secret.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
-// Decodes a form-encoded text ("a=1&b=x+y") into `out`. "+" is a space and
-// "%hh" a byte (either case of hex digit). False on a malformed escape or a
-// name given twice, since either makes the envelope ambiguous.
-bool ParseForm(const std::string& text, std::map<std::string, std::string>& out);
-
-struct CEnvelope {
-    std::string key;
-    std::string data;
-    std::string timestamp;  // as sent: it is part of the signed text
-    std::string hash;
-};
-
-// Takes the four fields from a decoded form; false when one is missing.
-bool ExtractEnvelope(const std::map<std::string, std::string>& form, CEnvelope& out);
-
-// The text the client signs: the method name, then the query made of the raw
-// (not encoded) fields, without the hash.
-std::string SignedText(const std::string& method, const CEnvelope& envelope);
-
-// 64 lowercase hex digits of HMAC-SHA-256(message, key), computed by OpenSSL.
-std::string HmacSha256Hex(const std::string& message, const std::string& key);
+#include "webapi/envelope.h"
 
 // Compares two byte strings in time that depends only on their lengths.
 bool ConstantTimeEquals(const std::string& a, const std::string& b);
@@ -44,5 +24,5 @@ enum class EEnvelopeCheck {
 
 // Checks the timestamp against `now` within `windowSeconds` and the hash
 // against the signing secret.
-EEnvelopeCheck CheckEnvelope(const std::string& method, const CEnvelope& envelope,
+EEnvelopeCheck CheckEnvelope(const std::string& method, const SEnvelope& envelope,
                              const std::string& secret, int64_t now, int64_t windowSeconds);

@@ -2,25 +2,10 @@
 
 #include "verdict/feature_rows.h"
 #include "verdict/verdict.h"
+#include "webapi/stats_document.h"
+#include "webapi/stats_reader.h"
 
 namespace {
-
-// Extension names as the program sends them: separated by spaces.
-std::vector<std::string> Names(const std::string& list) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find(' ', start);
-        if (end == std::string::npos) {
-            end = list.size();
-        }
-        if (end > start) {
-            names.push_back(list.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return names;
-}
 
 char Outcome(const SFeatureResult& row) {
     if (row.passes) {
@@ -45,10 +30,11 @@ CReportResults JudgeReport(const std::map<std::string, std::string>& members) {
         return it == members.end() ? std::string() : it->second;
     };
     CReportResults results;
-    results.renderer = member("glRenderer");
-    results.glVersion = member("glVersion");
-    SCapabilityFlags flags = CapabilityFlagsFor(results.glVersion, Names(member("glExtensions")),
-                                                Names(member("glPlatformExtensions")));
+    results.renderer = member(kStatsRenderer);
+    results.glVersion = member(kStatsVersion);
+    SCapabilityFlags flags =
+        CapabilityFlagsFor(results.glVersion, SplitExtensionList(member(kStatsExtensions)),
+                           SplitExtensionList(member(kStatsPlatformExtensions)));
     results.verdict = DecideVerdict(flags).word;
     results.rowOutcomes = Outcomes(flags);
     results.failing = results.rowOutcomes.find(kRowFail) != std::string::npos;

@@ -24,7 +24,7 @@ struct CReportResults {
     std::string glVersion;
 };
 
-// `members` is a parsed "glStats" document (see report_document.h).
+// `members` is a parsed "glStats" document (webapi/stats_reader.h).
 CReportResults JudgeReport(const std::map<std::string, std::string>& members);
 
 // The feature rows' names, in the order of CReportResults::rowOutcomes.

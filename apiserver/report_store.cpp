@@ -2,8 +2,8 @@
 #include <map>
 
 #include "apiserver/api_database.h"
-#include "apiserver/report_document.h"
 #include "apiserver/sqlite_statement.h"
+#include "webapi/stats_reader.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ bool CApiDatabase::JudgeStoredReports() {
     while ((rc = stmt.Step()) == SQLITE_ROW) {
         std::map<std::string, std::string> members;
         CReportResults results;
-        if (ParseReportDocument(stmt.Bytes(1), members)) {
+        if (ReadStatsDocument(stmt.Bytes(1), members)) {
             results = JudgeReport(members);
         } else {
             results.verdict = kUnreadableVerdict;

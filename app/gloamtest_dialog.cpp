@@ -4,7 +4,6 @@
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
-#include "api/stats_document.h"
 #include "app/failure_text.h"
 #include "app/login_dialog.h"
 #include "app/response_text.h"
@@ -13,6 +12,7 @@
 #include "glprobe/loader_flags.h"
 #include "verdict/feature_row_text.h"
 #include "verdict/verdict.h"
+#include "webapi/stats_writer.h"
 
 const wxSize CGloamTestDialog::kBasicSize(400, 145);
 const wxSize CGloamTestDialog::kDetailSize(400, 360);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "api/stats_document.h"
+#include "webapi/stats_writer.h"
 #include "glload/extension_list.h"
 #include "verdict/feature_row_text.h"
 

@@ -1,13 +1,14 @@
-// Base64Encode on arbitrary bytes: RFC 4648 length and alphabet, padding only
-// at the end; a strict decoder written here and the reference server's
-// decoder (which reads the client's Authorization lines) give the bytes back.
+// Base64 on arbitrary bytes: the encoding has RFC 4648's length and
+// alphabet, padding only at the end, and a strict decoder written here and
+// Base64Decode both give the bytes back. Arbitrary text as well: Base64Decode
+// reads whatever the strict decoder reads, the same way, and what it reads
+// encodes back to text of the same length.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "apiserver/basic_auth.h"
 #include "fuzz_check.h"
-#include "net/http_request.h"
+#include "util/base64.h"
 
 namespace {
 
@@ -45,17 +46,33 @@ bool Decode(const std::string& text, std::string& bytes) {
     return (bits & ((1u << bitCount) - 1)) == 0;
 }
 
+// The input as text to decode.
+void CheckDecoding(const std::string& text) {
+    std::string strictBytes;
+    const bool strict = Decode(text, strictBytes);
+    std::string bytes;
+    if (!Base64Decode(text, bytes)) {
+        Require(!strict, "what the strict decoder reads is read");
+        return;
+    }
+    const std::string encoded = Base64Encode(bytes);
+    Require(encoded.size() == text.size(), "what is read encodes back to the same length");
+    Require(!strict || (bytes == strictBytes && encoded == text),
+            "strict text reads as the strict decoder reads it and encodes back unchanged");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::string encoded = CHTTPRequest::Base64Encode(text);
+    const std::string encoded = Base64Encode(text);
     Require(encoded.size() == (size + 2) / 3 * 4, "four characters per started group of three");
     std::string decoded;
     Require(Decode(encoded, decoded), "the encoding is strict base64");
     Require(decoded == text, "decoding gives the bytes back");
-    std::string serverDecoded;
-    Require(DecodeBase64(encoded, serverDecoded) && serverDecoded == text,
-            "the server's decoder gives the bytes back");
+    std::string ownDecoded;
+    Require(Base64Decode(encoded, ownDecoded) && ownDecoded == text,
+            "Base64Decode gives the bytes back");
+    CheckDecoding(text);
     return 0;
 }

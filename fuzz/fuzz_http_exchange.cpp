@@ -25,6 +25,7 @@
 #include "memory_socket.h"
 #include "net/http_request.h"
 #include "oracle_text.h"
+#include "util/base64.h"
 
 namespace {
 
@@ -196,8 +197,7 @@ void CheckRequest(const CScriptedConnection& connection, const COptions& options
         } else if (name == "authorization") {
             Require(options.credentials, "credentials only when the caller gave some");
             Require(OriginOf(connection) == "a:80", "credentials only to the caller's origin");
-            Require(value ==
-                        "Basic " + CHTTPRequest::Base64Encode(std::string(kUser) + ":" + kPassword),
+            Require(value == "Basic " + Base64Encode(std::string(kUser) + ":" + kPassword),
                     "the caller's credentials");
         } else if (name == "cookie") {
             size_t at = 0;

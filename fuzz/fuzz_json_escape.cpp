@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api/stats_document.h"
 #include "fuzz_check.h"
+#include "webapi/stats_writer.h"
 
 namespace {
 

@@ -6,12 +6,16 @@
 #include "glload/gl_loader.h"
 #include "glprobe/driver_text.h"
 #include "platform/gl_binding.h"
+#include "webapi/stats_document.h"
 
 namespace {
 
-// Separators of the two forms of each list.
+// Separators of the two forms of each list: the log's, and the report's
+// (the web API's).
 constexpr const char kLogSeparator[] = "\n\t\t";
-constexpr const char kReportSeparator[] = " ";
+constexpr const char kReportSeparator[] = {kStatsExtensionSeparator, '\0'};
+// Between the names of the driver's whole extension string.
+constexpr const char kWholeStringSeparator[] = " ";
 
 std::string Join(const std::vector<std::string>& names, const std::string& separator) {
     std::string joined;
@@ -62,7 +66,7 @@ std::string ListExtensions(int32_t& count, const std::string& separator, bool pl
     std::string raw = WholeExtensionString(entries, platform);
     std::vector<std::string> names = SplitExtensionString(raw.c_str());
     count = static_cast<int32_t>(names.size());
-    if (separator == kReportSeparator) {
+    if (separator == kWholeStringSeparator) {
         return raw;
     }
     return Join(names, separator);

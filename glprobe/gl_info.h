@@ -19,7 +19,7 @@ struct CGLInfo {
     std::string renderer;
     std::string version;
     std::string glExtensionsForLog;     // one name per line
-    std::string glExtensionsForReport;  // separated by spaces
+    std::string glExtensionsForReport;  // the report's form (webapi/stats_document.h)
     int32_t glExtensionCount = 0;
     std::string platformExtensionsForLog;
     std::string platformExtensionsForReport;

@@ -1,13 +1,10 @@
 // CHTTPRequest set-up and the request text.
-#include <cstdint>
-
 #include "net/http_request.h"
+#include "util/base64.h"
 #include "util/string_util.h"
 
 namespace {
 
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kDefaultUserAgent[] = "User-Agent: Gloam\r\n";
 constexpr char kDefaultContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 
@@ -40,33 +37,6 @@ bool CHTTPRequest::HasHeader(const std::string& name) const {
         }
     }
     return false;
-}
-
-std::string CHTTPRequest::Base64Encode(const std::string& text) {
-    std::string encoded;
-    encoded.reserve((text.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= text.size(); i += 3) {
-        const uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << 16 |
-                               static_cast<uint32_t>(static_cast<unsigned char>(text[i + 1])) << 8 |
-                               static_cast<unsigned char>(text[i + 2]);
-        encoded += kBase64Alphabet[group >> 18 & 63];
-        encoded += kBase64Alphabet[group >> 12 & 63];
-        encoded += kBase64Alphabet[group >> 6 & 63];
-        encoded += kBase64Alphabet[group & 63];
-    }
-    const size_t left = text.size() - i;
-    if (left > 0) {
-        uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << 16;
-        if (left == 2) {
-            group |= static_cast<uint32_t>(static_cast<unsigned char>(text[i + 1])) << 8;
-        }
-        encoded += kBase64Alphabet[group >> 18 & 63];
-        encoded += kBase64Alphabet[group >> 12 & 63];
-        encoded += left == 2 ? kBase64Alphabet[group >> 6 & 63] : '=';
-        encoded += '=';
-    }
-    return encoded;
 }
 
 std::string CHTTPRequest::ComposeRequest(const std::string& hostLine, const std::string& path,

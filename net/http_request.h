@@ -58,8 +58,6 @@ class CHTTPRequest {
     // and `body`. Upper-cases `method` in place.
     std::string ComposeRequest(const std::string& hostLine, const std::string& path,
                                const std::string& body);
-    // Standard base64 (RFC 4648) without line breaks.
-    static std::string Base64Encode(const std::string& text);
 
     // Everything written to bodyStream so far.
     std::string BodyText() const { return bodyStream.str(); }

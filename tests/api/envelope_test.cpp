@@ -1,5 +1,6 @@
-// The signed envelope without a network: percent-encoding, the signed text,
-// the query and the timestamp.
+// The client's signed envelope without a network: the exact query for a
+// method and data (written out by hand, signed by an independent HMAC) and
+// its timestamp.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -20,43 +21,6 @@ int64_t FixedClock() {
 }
 int64_t ClockAfter2038() {
     return kAfter2038;
-}
-
-TEST(ApiUrlEncode, EscapesEverythingButLettersAndDigits) {
-    // Expected values: "%" and two lowercase hex digits of the byte's value
-    // (ASCII table); only 0-9, A-Z and a-z pass unchanged.
-    struct Case {
-        std::string text;
-        bool spaceAsPlus;
-        const char* encoded;
-    };
-    const Case cases[] = {
-        {"azAZ09", true, "azAZ09"},
-        {"-", true, "%2d"},
-        {"_", true, "%5f"},
-        {".", true, "%2e"},
-        {"~", true, "%7e"},
-        {"=", true, "%3d"},
-        {"&", true, "%26"},
-        {"+", true, "%2b"},
-        {"%", true, "%25"},
-        {"\t", true, "%09"},
-        {"\n", true, "%0a"},
-        {std::string(1, '\0'), true, "%00"},
-        {"{}", true, "%7b%7d"},
-        {"\"/\\", true, "%22%2f%5c"},
-        {"\x7f", true, "%7f"},
-        {"\x80", true, "%80"},
-        {"\xe9", true, "%e9"},
-        {"\xff", true, "%ff"},
-        {"\xc3\xa9", true, "%c3%a9"},  // UTF-8 of an accented e
-        {"a b", true, "a+b"},          // POST
-        {"a b", false, "a%20b"},       // GET
-        {"", false, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CHFApi::UrlEncode(c.text, c.spaceAsPlus), c.encoded) << c.encoded;
-    }
 }
 
 TEST(ApiSignedQuery, MatchesTheEnvelopeLayout) {
@@ -140,17 +104,6 @@ TEST(ApiSignedQuery, KeyAndSecretChangeTheSignature) {
         << "the secret never travels";
     EXPECT_NE(original, otherSecret);
     EXPECT_EQ(otherSecret.find(std::string(kSecret)), std::string::npos);
-}
-
-TEST(ApiHmac, AgreesWithOpenSsl) {
-    const std::string messages[] = {"", "login?key=K&data={}&timestamp=1",
-                                    std::string(200, '\xaa')};
-    const std::string keys[] = {kSecret, "", std::string(100, 'k')};
-    for (const std::string& message : messages) {
-        for (const std::string& key : keys) {
-            EXPECT_EQ(CHFApi::HmacSha256(message, key), OracleHmacSha256(message, key));
-        }
-    }
 }
 
 TEST(ApiDefaults, FreshObject) {

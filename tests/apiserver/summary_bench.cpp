@@ -16,12 +16,12 @@
 
 #include "apiserver/api_database.h"
 #include "apiserver/password_hash.h"
-#include "apiserver/report_document.h"
 #include "apiserver/report_results.h"
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/child_process.h"
 #include "tests/support/reference_server.h"
+#include "webapi/stats_reader.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ bool Fill(CApiDatabase& db, size_t count) {
                                kExtensions[n % std::size(kExtensions)] +
                                "\",\"glPlatformExtensions\":\"\",\"hostName\":\"h\"}";
         std::map<std::string, std::string> members;
-        if (!ParseReportDocument(document, members)) {
+        if (!ReadStatsDocument(document, members)) {
             return false;
         }
         CNewReport report;

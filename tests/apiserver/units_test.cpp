@@ -8,87 +8,12 @@
 #include "apiserver/basic_auth.h"
 #include "apiserver/envelope.h"
 #include "apiserver/password_hash.h"
-#include "apiserver/report_document.h"
 #include "apiserver/secure_random.h"
 #include "apiserver/server_options.h"
 #include "apiserver/utc_time.h"
 #include "util/hmac_sha256.h"
 
 namespace {
-
-TEST(ApiServerForm, DecodesNamesAndValues) {
-    // Form encoding as browsers and the client write it (HTML form rules):
-    // "+" is a space, %hh a byte in either case of hex digit.
-    struct Case {
-        const char* text;
-        const char* name;
-        std::string value;
-    };
-    const Case cases[] = {
-        {"data=a+b", "data", "a b"},
-        {"data=a%20b", "data", "a b"},
-        {"data=%7b%7D", "data", "{}"},
-        {"data=%2b", "data", "+"},
-        {"data=%00x", "data", std::string("\0x", 2)},
-        {"data=%e9", "data", "\xe9"},
-        {"data=", "data", ""},
-        {"data", "data", ""},
-        {"k%65y=1", "key", "1"},
-        {"a=1&&data=2&", "data", "2"},
-    };
-    for (const Case& c : cases) {
-        std::map<std::string, std::string> form;
-        ASSERT_TRUE(ParseForm(c.text, form)) << c.text;
-        ASSERT_EQ(form.count(c.name), 1u) << c.text;
-        EXPECT_EQ(form[c.name], c.value) << c.text;
-    }
-}
-
-TEST(ApiServerForm, RefusesAmbiguousText) {
-    const char* bad[] = {
-        "data=%",         // escape cut off
-        "data=%4",        // one hex digit
-        "data=%zz",       // not hex
-        "data=1&data=2",  // the same field twice: which one was signed?
-        "key=a&k%65y=b",  // the same field twice, once escaped
-    };
-    for (const char* text : bad) {
-        std::map<std::string, std::string> form;
-        EXPECT_FALSE(ParseForm(text, form)) << text;
-    }
-}
-
-TEST(ApiServerEnvelope, ExtractsAllFourFields) {
-    std::map<std::string, std::string> form = {
-        {"key", "K"}, {"data", "D"}, {"timestamp", "7"}, {"hash", "H"}, {"extra", "x"}};
-    CEnvelope envelope;
-    ASSERT_TRUE(ExtractEnvelope(form, envelope));
-    EXPECT_EQ(envelope.key, "K");
-    EXPECT_EQ(envelope.data, "D");
-    EXPECT_EQ(envelope.timestamp, "7");
-    EXPECT_EQ(envelope.hash, "H");
-    for (const char* missing : {"key", "data", "timestamp", "hash"}) {
-        std::map<std::string, std::string> partial = form;
-        partial.erase(missing);
-        EXPECT_FALSE(ExtractEnvelope(partial, envelope)) << missing;
-    }
-}
-
-TEST(ApiServerEnvelope, SignedTextMatchesTheClientsLayout) {
-    CEnvelope envelope;
-    envelope.key = "KEY";
-    envelope.data = "{}";
-    envelope.timestamp = "1700000000";
-    EXPECT_EQ(SignedText("login", envelope), "login?key=KEY&data={}&timestamp=1700000000");
-}
-
-TEST(ApiServerEnvelope, OpenSslHmacAgreesWithTheSupportLibrary) {
-    // The server signs with OpenSSL, the client with util/: both must agree.
-    const std::string messages[] = {"", "login?key=K&data={}&timestamp=1", std::string(300, 'x')};
-    for (const std::string& message : messages) {
-        EXPECT_EQ(HmacSha256Hex(message, "secret"), HmacSha256(message, "secret"));
-    }
-}
 
 TEST(ApiServerEnvelope, ChecksWindowAndSignature) {
     const std::string secret = "S3cr3tS3cr3tS3cr3tS3cr3tS3c";
@@ -110,21 +35,23 @@ TEST(ApiServerEnvelope, ChecksWindowAndSignature) {
         {"empty", "", false, EEnvelopeCheck::kBadTimestamp},
         {"tampered data", "1700000000", true, EEnvelopeCheck::kBadSignature},
     };
+    // The signed text written out by hand: the method, then the raw fields.
+    auto sign = [&secret](const std::string& method, const std::string& timestamp) {
+        return HmacSha256(method + "?key=K&data={}&timestamp=" + timestamp, secret);
+    };
     for (const Case& c : cases) {
-        CEnvelope envelope;
+        SEnvelope envelope;
         envelope.key = "K";
         envelope.data = c.tamper ? "{\"x\":1}" : "{}";
         envelope.timestamp = c.timestamp;
-        CEnvelope signedOne = envelope;
-        signedOne.data = "{}";
-        envelope.hash = HmacSha256(SignedText("login", signedOne), secret);
+        envelope.hash = sign("login", c.timestamp);
         EXPECT_EQ(CheckEnvelope("login", envelope, secret, now, window), c.expected) << c.why;
     }
-    CEnvelope envelope;
+    SEnvelope envelope;
     envelope.key = "K";
     envelope.data = "{}";
     envelope.timestamp = "1700000000";
-    envelope.hash = HmacSha256(SignedText("login", envelope), secret);
+    envelope.hash = sign("login", envelope.timestamp);
     EXPECT_EQ(CheckEnvelope("glStats", envelope, secret, now, window),
               EEnvelopeCheck::kBadSignature)
         << "a signature covers the method name";
@@ -249,63 +176,6 @@ TEST(ApiServerSecrets, HashCountsOutsideTheBoundsAreRefused) {
     // The production default is the one real accounts get.
     EXPECT_GE(kPasswordIterations, 600000);
     EXPECT_EQ(CServerOptions().hashIterations, kPasswordIterations);
-}
-
-// A report whose renderer member is written as `renderer` (JSON text).
-std::string WithRenderer(const std::string& renderer) {
-    return "{\"glVersion\":\"4.5\",\"glRenderer\":\"" + renderer +
-           "\",\"glVendor\":\"Mesa\",\"glPlatform\":\"GLX\",\"glExtensions\":\"GL_a GL_b\","
-           "\"glPlatformExtensions\":\"\",\"hostName\":\"h\"}";
-}
-
-TEST(ApiServerReportDocument, DecodesEachStringEscape) {
-    // Escapes of RFC 8259 section 7; UTF-8 forms from RFC 3629.
-    struct Case {
-        std::string written;
-        std::string decoded;
-    };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"", ""},
-        {"q\\\"b\\\\s\\/", "q\"b\\s/"},
-        {"\\b\\f\\n\\r\\t", "\b\f\n\r\t"},
-        {"\\u0041\\u00e9\\u20AC", "A\xc3\xa9\xe2\x82\xac"},
-        {"\\ud83d\\ude00", "\xf0\x9f\x98\x80"},  // U+1F600 from a surrogate pair
-        {"\\u0000", std::string("\0", 1)},
-        {"caf\xe9 \x7f", "caf\xe9 \x7f"},  // the system's code page, as sent
-    };
-    for (const Case& c : cases) {
-        std::map<std::string, std::string> members;
-        ASSERT_TRUE(ParseReportDocument(WithRenderer(c.written), members)) << c.written;
-        EXPECT_EQ(members["glRenderer"], c.decoded) << c.written;
-        EXPECT_EQ(members["glExtensions"], "GL_a GL_b");
-        EXPECT_EQ(members.size(), 7u);
-    }
-}
-
-TEST(ApiServerReportDocument, RefusesAnythingElse) {
-    const std::string bad[] = {
-        WithRenderer("\\u12"),                          // short \u escape
-        WithRenderer("\\u12g4"),                        // not hex
-        WithRenderer("\\udc00"),                        // low surrogate first
-        WithRenderer("\\ud800\\u0041"),                 // high surrogate without its low half
-        WithRenderer("\\x41"),                          // not a JSON escape
-        WithRenderer("tab\there"),                      // control bytes must be escaped
-        WithRenderer("a\"b"),                           // a quote ends the string early
-        "{\"glVersion\":\"4.5\" \"glRenderer\":\"\"}",  // no comma
-        WithRenderer("x") + ",",
-        "{" + WithRenderer("x").substr(1, WithRenderer("x").size() - 2) + ",}",  // trailing comma
-        "{\"glVersion\":null}",
-        "null",
-        "\"text\"",
-    };
-    for (const std::string& text : bad) {
-        std::map<std::string, std::string> members;
-        EXPECT_FALSE(ParseReportDocument(text, members)) << text;
-    }
-    std::map<std::string, std::string> members;
-    EXPECT_TRUE(ParseReportDocument(" \r\n\t" + WithRenderer("x") + " \n", members))
-        << "white space around the object and between tokens is allowed";
 }
 
 TEST(ApiServerUtcTime, WritesSecondsAsUtc) {

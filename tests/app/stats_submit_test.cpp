@@ -6,7 +6,6 @@
 #include <wx/utils.h>
 
 #include "api/hf_api.h"
-#include "api/stats_document.h"
 #include "tests/app/gui_support.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"

@@ -1,5 +1,5 @@
-// The request text, base64, URL splitting and the masks of the diagnostic
-// lines: pure functions, checked against hand-written expected texts.
+// The request text, URL splitting and the masks of the diagnostic lines:
+// pure functions, checked against hand-written expected texts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -186,29 +186,6 @@ TEST(ComposeRequestTest, UpperCasesTheMethodMemberAndClearHeadersEmptiesThem) {
     EXPECT_EQ(request.method, "DELETE");
     request.ClearHeaders();
     EXPECT_TRUE(request.headers.empty());
-}
-
-TEST(Base64EncodeTest, MatchesRfc4648) {
-    // RFC 4648 section 10, plus bytes above 0x7F taken as unsigned values.
-    const struct {
-        std::string in;
-        std::string out;
-    } kCases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-        {"\xff", "/w=="},
-        {"\xfb\xff", "+/8="},
-        {std::string("\x80\x00\xff", 3), "gAD/"},
-        {std::string("\0\0\0", 3), "AAAA"},
-    };
-    for (const auto& c : kCases) {
-        EXPECT_EQ(CHTTPRequest::Base64Encode(c.in), c.out) << c.in;
-    }
 }
 
 TEST(SplitUrlTest, SplitsHostPortAndPath) {

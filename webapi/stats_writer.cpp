@@ -1,8 +1,10 @@
-#include "api/stats_document.h"
+#include "webapi/stats_writer.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "util/string_util.h"
+#include "webapi/stats_document.h"
 
 namespace {
 
@@ -43,10 +45,21 @@ std::string JsonEscape(std::string text) {
 }
 
 std::string BuildStatsDocument(const SStatsValues& v) {
-    return "{\"glVersion\":\"" + JsonEscape(v.version) + "\"," + "\"glRenderer\":\"" +
-           JsonEscape(v.renderer) + "\"," + "\"glVendor\":\"" + JsonEscape(v.vendor) + "\"," +
-           "\"glPlatform\":\"" + JsonEscape(v.platformName) + "\"," + "\"glExtensions\":\"" +
-           JsonEscape(v.glExtensions) + "\"," + "\"glPlatformExtensions\":\"" +
-           JsonEscape(v.platformExtensions) + "\"," + "\"hostName\":\"" + JsonEscape(v.hostName) +
-           "\"}";
+    const std::pair<const char*, const std::string*> members[] = {
+        {kStatsVersion, &v.version},         {kStatsRenderer, &v.renderer},
+        {kStatsVendor, &v.vendor},           {kStatsPlatform, &v.platformName},
+        {kStatsExtensions, &v.glExtensions}, {kStatsPlatformExtensions, &v.platformExtensions},
+        {kStatsHostName, &v.hostName},
+    };
+    static_assert(
+        sizeof members / sizeof members[0] == sizeof kStatsMembers / sizeof kStatsMembers[0],
+        "one value for each member a report holds");
+    std::string document = "{";
+    for (const auto& member : members) {
+        if (document.size() > 1) {
+            document += ',';
+        }
+        document += std::string("\"") + member.first + "\":\"" + JsonEscape(*member.second) + '"';
+    }
+    return document + "}";
 }

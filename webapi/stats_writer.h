@@ -1,5 +1,5 @@
-// The "glStats" document: one JSON object of seven string members in a fixed
-// order, built from narrow (UTF-8) values.
+// Writes the "glStats" document (webapi/stats_document.h) from narrow
+// (UTF-8) values, as the program sends it.
 #pragma once
 
 #include <string>
@@ -15,12 +15,12 @@ struct SStatsValues {
     std::string renderer;
     std::string vendor;
     std::string platformName;
-    std::string glExtensions;
-    std::string platformExtensions;
+    std::string glExtensions;        // names joined by kStatsExtensionSeparator
+    std::string platformExtensions;  // likewise
     std::string hostName;
 };
 
 // {"glVersion":"..","glRenderer":"..","glVendor":"..","glPlatform":"..",
-//  "glExtensions":"..","glPlatformExtensions":"..","hostName":".."} with no
-// whitespace outside the values.
+//  "glExtensions":"..","glPlatformExtensions":"..","hostName":".."}: every
+// member of kStatsMembers in its order, no whitespace outside the values.
 std::string BuildStatsDocument(const SStatsValues& values);

@@ -4,8 +4,8 @@
 // a fixed order with no whitespace between tokens.
 #include <gtest/gtest.h>
 
-#include "api/stats_document.h"
 #include "util/flat_json.h"
+#include "webapi/stats_writer.h"
 
 namespace {
 
