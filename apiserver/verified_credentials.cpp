@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "apiserver/envelope.h"
 #include "apiserver/secure_random.h"
+#include "util/hmac_sha256.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ CVerifiedCredentials::CVerifiedCredentials() {
 std::string CVerifiedCredentials::EntryKey(const std::string& user,
                                            const std::string& password) const {
     // The length prefix keeps ("a:b", "c") and ("a", "b:c") apart.
-    return HmacSha256Hex(std::to_string(user.size()) + ":" + user + password, processKey);
+    return HmacSha256(std::to_string(user.size()) + ":" + user + password, processKey);
 }
 
 bool CVerifiedCredentials::Find(const std::string& user, const std::string& password,
