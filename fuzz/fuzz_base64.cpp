@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "apiserver/basic_auth.h"
+#include "apiserver/signin/basic_auth.h"
 #include "fuzz_check.h"
 #include "net/http_request.h"
 
