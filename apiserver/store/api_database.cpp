@@ -1,6 +1,7 @@
 #include "apiserver/store/api_database.h"
 
 #include "apiserver/store/sqlite_statement.h"
+#include "apiserver/store/sqlite_transaction.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,11 +170,10 @@ bool CApiDatabase::Create(const std::string& path) {
         lastError = path + " holds another database; refusing to change it";
         return false;
     }
-    if (!Exec("BEGIN") || !Exec(kSchema) || !Exec(kResultsSchema) || !WriteSchemaVersion() ||
-        !Exec("COMMIT")) {
-        Fail("cannot create the tables in " + path);
-        Exec("ROLLBACK");
-        return false;
+    CTransaction transaction(db);
+    if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !WriteSchemaVersion() ||
+        !transaction.Commit()) {
+        return Fail("cannot create the tables in " + path);
     }
     return true;
 }
@@ -198,11 +198,10 @@ bool CApiDatabase::Open(const std::string& path) {
 }
 
 bool CApiDatabase::Upgrade(const std::string& path) {
-    if (!Exec("BEGIN") || !Exec(kResultsSchema) || !JudgeStoredReports() || !WriteSchemaVersion() ||
-        !Exec("COMMIT")) {
-        Fail("cannot add the report results to " + path);
-        Exec("ROLLBACK");
-        return false;
+    CTransaction transaction(db);
+    if (!transaction.Begun() || !Exec(kResultsSchema) || !JudgeStoredReports() ||
+        !WriteSchemaVersion() || !transaction.Commit()) {
+        return Fail("cannot add the report results to " + path);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "apiserver/reports/report_document.h"
 #include "apiserver/store/api_database.h"
 #include "apiserver/store/sqlite_statement.h"
+#include "apiserver/store/sqlite_transaction.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ bool CApiDatabase::InsertResults(int64_t reportId, const CReportResults& results
 
 bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!Exec("BEGIN")) {
+    CTransaction transaction(db);
+    if (!transaction.Begun()) {
         return Fail("cannot store the report");
     }
     for (CNewReport& report : reports) {
@@ -74,21 +76,15 @@ bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
         if (!stmt.Ok() || !stmt.BindInt(1, report.accountId) ||
             !stmt.BindInt(2, report.applicationId) || !stmt.BindInt(3, report.receivedAt) ||
             !stmt.BindBlob(4, report.document) || stmt.Step() != SQLITE_DONE) {
-            Fail("cannot store the report");
-            Exec("ROLLBACK");
-            return false;
+            return Fail("cannot store the report");
         }
         report.id = sqlite3_last_insert_rowid(db);
         if (!InsertResults(report.id, report.results)) {
-            Fail("cannot store the report's results");
-            Exec("ROLLBACK");
-            return false;
+            return Fail("cannot store the report's results");
         }
     }
-    if (!Exec("COMMIT")) {
-        Fail("cannot store the report");
-        Exec("ROLLBACK");
-        return false;
+    if (!transaction.Commit()) {
+        return Fail("cannot store the report");
     }
     return true;
 }
