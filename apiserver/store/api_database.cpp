@@ -199,7 +199,7 @@ bool CApiDatabase::Open(const std::string& path) {
 
 bool CApiDatabase::Upgrade(const std::string& path) {
     CTransaction transaction(db);
-    if (!transaction.Begun() || !Exec(kResultsSchema) || !JudgeStoredReports() ||
+    if (!transaction.Begun() || !Exec(kResultsSchema) || !CReportStore(db).JudgeStored() ||
         !WriteSchemaVersion() || !transaction.Commit()) {
         return Fail("cannot add the report results to " + path);
     }
@@ -284,4 +284,28 @@ bool CApiDatabase::FindAccount(const std::string& userName, int64_t& accountId,
     password.hash = stmt.Bytes(2);
     password.iterations = static_cast<int>(stmt.Int(3));
     return true;
+}
+
+template <class Operation>
+bool CApiDatabase::OnReports(Operation operation) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CReportStore reports(db);
+    if (!operation(reports)) {
+        lastError = reports.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
+    return OnReports([&reports](CReportStore& store) { return store.Store(reports); });
+}
+
+bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
+    return OnReports([&out](CReportStore& store) { return store.List(out); });
+}
+
+bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
+    return OnReports(
+        [top, recent, &out](CReportStore& store) { return store.ReadSummary(top, recent, out); });
 }

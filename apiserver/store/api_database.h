@@ -1,7 +1,7 @@
 // The server's SQLite store: applications (key and signing secret), accounts
-// (salted password hashes) and the statistics reports. Every statement is
-// prepared with bound parameters. One connection, guarded by a mutex, serves
-// all request threads.
+// (salted password hashes) and the statistics reports (CReportStore, on the
+// same connection). Every statement is prepared with bound parameters. One
+// connection, guarded by a mutex, serves all request threads.
 #pragma once
 
 #include <cstdint>
@@ -9,54 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "apiserver/reports/report_results.h"
 #include "apiserver/signin/password_hash.h"
+#include "apiserver/store/report_store.h"
 
 struct sqlite3;
-
-struct CStoredReport {
-    int64_t id = 0;
-    std::string userName;
-    std::string applicationName;
-    int64_t receivedAt = 0;  // server clock, seconds since 1970
-    std::string document;    // the bytes exactly as the client sent them
-    // What the program would show for it; a verdict of kUnreadableVerdict
-    // marks a document kept from before documents were checked.
-    std::string verdict;
-    std::string rowOutcomes;
-    std::string renderer;
-    std::string glVersion;
-};
-
-constexpr char kUnreadableVerdict[] = "unreadable";
-
-// A report on its way into the store.
-struct CNewReport {
-    int64_t accountId = 0;
-    int64_t applicationId = 0;
-    int64_t receivedAt = 0;
-    std::string document;
-    CReportResults results;
-    int64_t id = 0;  // set when stored
-};
-
-struct CNamedCount {
-    std::string name;
-    int64_t count = 0;
-};
-
-// The stored reports at a glance, read from the running counts and the
-// newest results, never by reading every report.
-struct CReportSummary {
-    int64_t reports = 0;
-    int64_t failing = 0;                     // reports with a failing feature row
-    std::vector<CNamedCount> verdicts;       // every verdict seen, most common first
-    std::vector<std::vector<int64_t>> rows;  // per feature row: pass, conditional, fail
-    std::vector<CNamedCount> renderers;      // most common first
-    std::vector<CNamedCount> glVersions;     // most common first
-    std::vector<CNamedCount> missing;        // extensions missing among failing reports
-    std::vector<CStoredReport> recent;       // newest first, without their documents
-};
 
 class CApiDatabase {
   public:
@@ -105,16 +61,10 @@ class CApiDatabase {
     bool ReadSchemaVersion(int& version);
     bool WriteSchemaVersion();
     bool Upgrade(const std::string& path);
-    // Works out the results of every stored report (inside a transaction).
-    bool JudgeStoredReports();
-    bool InsertResults(int64_t reportId, const CReportResults& results);
-    // Reports with their results, oldest or newest first, at most `limit`
-    // (negative: all); the documents only when asked for.
-    bool ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
-                     std::vector<CStoredReport>& out);
-    bool AddToCount(const char* kind, const std::string& name);
-    // The `limit` largest counts of a kind (a negative limit: all of them).
-    bool ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out);
+    // Runs `operation` on the report store under the lock; its failure
+    // becomes LastError.
+    template <class Operation>
+    bool OnReports(Operation operation);
     bool Fail(const std::string& what);
 
     sqlite3* db = nullptr;

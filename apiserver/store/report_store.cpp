@@ -1,8 +1,8 @@
-// The reports, their results and the running counts that the summary reads.
+#include "apiserver/store/report_store.h"
+
 #include <map>
 
 #include "apiserver/reports/report_document.h"
-#include "apiserver/store/api_database.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
 
@@ -28,7 +28,16 @@ std::string RowCountName(size_t row, char outcome) {
 
 }  // namespace
 
-bool CApiDatabase::AddToCount(const char* kind, const std::string& name) {
+bool CReportStore::Fail(const std::string& what) {
+    lastError = what;
+    if (db) {
+        lastError += ": ";
+        lastError += sqlite3_errmsg(db);
+    }
+    return false;
+}
+
+bool CReportStore::AddToCount(const char* kind, const std::string& name) {
     CStatement stmt(db,
                     "INSERT INTO report_counts (kind, name, count) VALUES (?1, ?2, 1) "
                     "ON CONFLICT (kind, name) DO UPDATE SET count = count + 1");
@@ -36,7 +45,7 @@ bool CApiDatabase::AddToCount(const char* kind, const std::string& name) {
            stmt.Step() == SQLITE_DONE;
 }
 
-bool CApiDatabase::InsertResults(int64_t reportId, const CReportResults& results) {
+bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results) {
     CStatement stmt(db,
                     "INSERT INTO report_results (report_id, verdict, row_outcomes, renderer, "
                     "gl_version) VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -63,8 +72,7 @@ bool CApiDatabase::InsertResults(int64_t reportId, const CReportResults& results
     return ok;
 }
 
-bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
-    std::lock_guard<std::mutex> lock(mutex);
+bool CReportStore::Store(std::vector<CNewReport>& reports) {
     CTransaction transaction(db);
     if (!transaction.Begun()) {
         return Fail("cannot store the report");
@@ -89,7 +97,7 @@ bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
     return true;
 }
 
-bool CApiDatabase::JudgeStoredReports() {
+bool CReportStore::JudgeStored() {
     CStatement stmt(db, "SELECT id, document FROM reports ORDER BY id");
     if (!stmt.Ok()) {
         return false;
@@ -110,7 +118,7 @@ bool CApiDatabase::JudgeStoredReports() {
     return rc == SQLITE_DONE;
 }
 
-bool CApiDatabase::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
+bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
                                std::vector<CStoredReport>& out) {
     std::string sql =
         "SELECT reports.id, accounts.user_name, applications.name, reports.received_at, "
@@ -143,12 +151,11 @@ bool CApiDatabase::ReadReports(bool newestFirst, int64_t limit, bool withDocumen
     return rc == SQLITE_DONE || Fail("cannot read the reports");
 }
 
-bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
-    std::lock_guard<std::mutex> lock(mutex);
+bool CReportStore::List(std::vector<CStoredReport>& out) {
     return ReadReports(false, kNoLimit, true, out);
 }
 
-bool CApiDatabase::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
+bool CReportStore::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
     CStatement stmt(db,
                     "SELECT name, count FROM report_counts WHERE kind = ?1 "
                     "ORDER BY count DESC, name LIMIT ?2");
@@ -163,8 +170,7 @@ bool CApiDatabase::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCo
     return rc == SQLITE_DONE;
 }
 
-bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
-    std::lock_guard<std::mutex> lock(mutex);
+bool CReportStore::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
     out = CReportSummary();
     // Every count at once is a handful of rows except for the renderers and
     // versions, which ReadTop limits.
