@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "apiserver/api_database.h"
 #include "apiserver/commands.h"
-#include "apiserver/password_hash.h"
-#include "apiserver/secure_random.h"
-#include "apiserver/utc_time.h"
+#include "apiserver/signin/password_hash.h"
+#include "apiserver/signin/secure_random.h"
+#include "apiserver/store/api_database.h"
+#include "apiserver/web/utc_time.h"
 #include "util/printable_text.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "apiserver/api_database.h"
-#include "apiserver/api_service.h"
 #include "apiserver/commands.h"
-#include "apiserver/http_server.h"
-#include "apiserver/studio_service.h"
-#include "apiserver/utc_time.h"
+#include "apiserver/http/http_server.h"
+#include "apiserver/store/api_database.h"
+#include "apiserver/web/api_service.h"
+#include "apiserver/web/studio_service.h"
+#include "apiserver/web/utc_time.h"
 #include "util/printable_text.h"
 
 namespace {

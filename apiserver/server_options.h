@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "apiserver/password_hash.h"
+#include "apiserver/signin/password_hash.h"
 
 constexpr int kDefaultPort = 8080;
 constexpr int64_t kDefaultWindowSeconds = 300;

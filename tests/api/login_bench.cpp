@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "api/hf_api.h"
-#include "apiserver/password_hash.h"
+#include "apiserver/signin/password_hash.h"
 #include "net/net_client.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/test_certificates.h"

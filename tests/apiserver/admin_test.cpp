@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "apiserver/api_database.h"
-#include "apiserver/password_hash.h"
+#include "apiserver/signin/password_hash.h"
+#include "apiserver/store/api_database.h"
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/reference_server.h"

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "apiserver/hash_gate.h"
-#include "apiserver/sign_in_throttle.h"
-#include "apiserver/verified_credentials.h"
+#include "apiserver/signin/hash_gate.h"
+#include "apiserver/signin/sign_in_throttle.h"
+#include "apiserver/signin/verified_credentials.h"
 
 #include "tests/support/slow_build.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "apiserver/api_database.h"
-#include "apiserver/password_hash.h"
-#include "apiserver/report_results.h"
+#include "apiserver/reports/report_results.h"
+#include "apiserver/signin/password_hash.h"
+#include "apiserver/store/api_database.h"
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/child_process.h"

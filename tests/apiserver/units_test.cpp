@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "apiserver/basic_auth.h"
-#include "apiserver/envelope.h"
-#include "apiserver/password_hash.h"
-#include "apiserver/secure_random.h"
 #include "apiserver/server_options.h"
-#include "apiserver/utc_time.h"
+#include "apiserver/signin/basic_auth.h"
+#include "apiserver/signin/password_hash.h"
+#include "apiserver/signin/secure_random.h"
+#include "apiserver/web/envelope.h"
+#include "apiserver/web/utc_time.h"
 #include "util/hmac_sha256.h"
 
 namespace {

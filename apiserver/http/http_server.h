@@ -1,0 +1,65 @@
+// The HTTP/1.1 server under the web API (Boost.Beast on Boost.Asio), over
+// plain TCP or TLS.
+// Connections are served asynchronously by a few I/O threads, so idle or slow
+// clients hold no thread; each complete request is handed to a worker pool,
+// since handlers may block (password hashes, the database). Every limit that
+// bounds what a client can cost before it is known is named here.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apiserver/http/http_exchange.h"
+
+class CHttpServerState;
+
+struct CHttpLimits {
+    // The request line and header block together, and the number of fields.
+    size_t maxHeadBytes = 16 * 1024;
+    size_t maxHeaderFields = 64;
+    // Decoded body bytes, whatever the framing (length or chunked).
+    size_t maxBodyBytes = 4 * 1024 * 1024;
+    // The whole request head must arrive within this time of the connection
+    // opening or of the previous answer; slower senders are dropped.
+    std::chrono::seconds headDeadline{10};
+    // The whole body, once the head is in.
+    std::chrono::seconds bodyDeadline{60};
+    std::chrono::seconds writeDeadline{30};
+    // Connections beyond this are closed as soon as they are accepted.
+    size_t maxConnections = 512;
+    size_t maxRequestsPerConnection = 100;
+    // Threads that run handlers, and complete requests that may wait for
+    // one; a request finding the queue full is answered 503.
+    size_t workers = 16;
+    size_t maxQueuedRequests = 512;
+    size_t ioThreads = 2;
+};
+
+// Called on a worker thread for each complete request.
+using HttpHandler = std::function<CHttpAnswer(const CHttpRequest&)>;
+// Called once per answer, including the server's own refusals.
+using HttpLogger = std::function<void(const CHttpRequest&, const CHttpAnswer&)>;
+
+class CHttpServer {
+  public:
+    CHttpServer(const CHttpLimits& limits, HttpHandler handler, HttpLogger logger);
+    ~CHttpServer();
+    CHttpServer(const CHttpServer&) = delete;
+    CHttpServer& operator=(const CHttpServer&) = delete;
+
+    // Serves HTTPS from now on, with the PEM certificate chain and private
+    // key in these files; call before serving. False with a reason in `error`.
+    bool UseTls(const std::string& certificateFile, const std::string& keyFile, std::string& error);
+    // Binds `host` (an IP address or a name) and `port` (0: a free one).
+    // False with a reason in `error`.
+    bool Bind(const std::string& host, int port, std::string& error);
+    int Port() const;
+    // Serves until SIGINT or SIGTERM arrives.
+    void RunUntilStopSignal();
+
+  private:
+    std::unique_ptr<CHttpServerState> impl;
+};

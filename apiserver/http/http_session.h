@@ -1,0 +1,279 @@
+// One connection of the HTTP server, over plain TCP (beast::tcp_stream) or
+// over TLS (beast::ssl_stream of one): reads requests one after the other,
+// each head within its deadline and each body within its limit, and writes
+// the answers. Only the start (the TLS handshake) and the end (TLS's
+// close_notify) differ between the two.
+#pragma once
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "apiserver/http/http_server_state.h"
+
+using CPlainStream = boost::beast::tcp_stream;
+using CTlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+template <class Stream>
+class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
+  public:
+    using tcp = boost::asio::ip::tcp;
+
+    // `streamArgs` follow the socket into the stream's constructor (the TLS
+    // context for a CTlsStream).
+    template <class... StreamArgs>
+    CHttpSession(CHttpServerState& server, tcp::socket socket, StreamArgs&... streamArgs)
+        : stream(std::move(socket), streamArgs...), server(server), limits(server.limits) {
+        ++server.connections;
+        boost::beast::error_code ignored;
+        clientAddress = Lowest().socket().remote_endpoint(ignored).address().to_string();
+        headDue = Clock::now() + limits.headDeadline;
+    }
+    ~CHttpSession() { --server.connections; }
+
+    void Start() {
+        if constexpr (kTls) {
+            // The handshake counts against the first request's head deadline.
+            Lowest().expires_at(headDue);
+            stream.async_handshake(boost::asio::ssl::stream_base::server,
+                                   [self = this->shared_from_this()](boost::beast::error_code ec) {
+                                       ec ? self->Close() : self->ReadHead();
+                                   });
+        } else {
+            ReadHead();
+        }
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr bool kTls = std::is_same_v<Stream, CTlsStream>;
+    // A client refused in the middle of sending is read from (and the bytes
+    // dropped) this long after the answer, so that the close does not reset
+    // the connection before the client has read the answer.
+    static constexpr std::chrono::seconds kLingerTime{2};
+    static constexpr size_t kLingerReadBytes = 64 * 1024;
+    static constexpr int kBusyRetryAfterSeconds = 1;
+    static constexpr int kHttpVersion = 11;
+    static constexpr const char* kAllowedMethods = "GET, POST, PUT";
+
+    static bool Allowed(boost::beast::http::verb method) {
+        using boost::beast::http::verb;
+        return method == verb::get || method == verb::post || method == verb::put;
+    }
+
+    boost::beast::tcp_stream& Lowest() { return boost::beast::get_lowest_layer(stream); }
+
+    void ReadHead() {
+        if (++requestsRead > limits.maxRequestsPerConnection) {
+            // The previous answer was the last; TLS says so with close_notify.
+            if constexpr (kTls) {
+                Linger();
+            } else {
+                Close();
+            }
+            return;
+        }
+        request = CHttpRequest();
+        parser.emplace();
+        parser->header_limit(static_cast<std::uint32_t>(limits.maxHeadBytes));
+        parser->body_limit(limits.maxBodyBytes);
+        Lowest().expires_at(headDue);
+        boost::beast::http::async_read_header(
+            stream, buffer, *parser,
+            [self = this->shared_from_this()](boost::beast::error_code ec, size_t) {
+                self->OnHead(ec);
+            });
+    }
+
+    void OnHead(boost::beast::error_code ec) {
+        namespace http = boost::beast::http;
+        if (EndedByReadError(ec)) {
+            return;
+        }
+        const auto& head = parser->get();
+        request.method = std::string(head.method_string());
+        request.target = std::string(head.target());
+        request.clientAddress = clientAddress;
+        if (static_cast<size_t>(std::distance(head.begin(), head.end())) > limits.maxHeaderFields) {
+            Refuse(TextAnswer(431, "too many header fields"));
+            return;
+        }
+        if (!Allowed(head.method())) {
+            CHttpAnswer answer = TextAnswer(405, "method not allowed");
+            answer.headers.emplace_back("Allow", kAllowedMethods);
+            Refuse(answer);
+            return;
+        }
+        if (boost::beast::iequals(head[http::field::expect], "100-continue")) {
+            auto proceed = std::make_shared<http::response<http::empty_body>>(
+                http::status::continue_, kHttpVersion);
+            Lowest().expires_after(limits.writeDeadline);
+            http::async_write(
+                stream, *proceed,
+                [self = this->shared_from_this(), proceed](boost::beast::error_code ec, size_t) {
+                    ec ? self->Close() : self->ReadBody();
+                });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        Lowest().expires_after(limits.bodyDeadline);
+        boost::beast::http::async_read(
+            stream, buffer, *parser,
+            [self = this->shared_from_this()](boost::beast::error_code ec, size_t) {
+                self->OnBody(ec);
+            });
+    }
+
+    void OnBody(boost::beast::error_code ec) {
+        if (EndedByReadError(ec)) {
+            return;
+        }
+        boost::beast::http::request<boost::beast::http::string_body> message = parser->release();
+        request.body = std::move(message.body());
+        request.authorization = std::string(message[boost::beast::http::field::authorization]);
+        keepAlive = message.keep_alive();
+        // The handler's own time is not the client's fault.
+        Lowest().expires_never();
+        auto self = this->shared_from_this();
+        bool queued = server.pool.TrySubmit([self] {
+            CHttpAnswer answer = self->server.handler(self->request);
+            boost::asio::post(self->stream.get_executor(),
+                              [self, answer = std::move(answer)] { self->Deliver(answer); });
+        });
+        if (!queued) {
+            Write(RetryLaterAnswer(503, "server busy", kBusyRetryAfterSeconds), false);
+        }
+    }
+
+    // Ends the exchange when reading failed: a limit gets its answer; a
+    // passed deadline, a closed connection or bytes that are not HTTP close
+    // it. False when there was no error.
+    bool EndedByReadError(boost::beast::error_code ec) {
+        if (ec == boost::beast::http::error::header_limit) {
+            Refuse(TextAnswer(431, "request head too large"));
+        } else if (ec == boost::beast::http::error::body_limit) {
+            // Also for a declared length above the limit, before any body.
+            Refuse(TextAnswer(413, "request body too large"));
+        } else if (ec) {
+            Close();
+        }
+        return static_cast<bool>(ec);
+    }
+
+    // Writes a handler's answer, after its hold time.
+    void Deliver(const CHttpAnswer& answer) {
+        if (answer.holdFor.count() <= 0) {
+            Write(answer, keepAlive);
+            return;
+        }
+        auto timer =
+            std::make_shared<boost::asio::steady_timer>(stream.get_executor(), answer.holdFor);
+        timer->async_wait([self = this->shared_from_this(), timer, answer](
+                              boost::beast::error_code) { self->Write(answer, self->keepAlive); });
+    }
+
+    // Answers a request whose body was not read, then closes.
+    void Refuse(const CHttpAnswer& answer) {
+        if (request.method.empty()) {
+            request.method = "-";
+            request.target = "-";
+            request.clientAddress = clientAddress;
+        }
+        Write(answer, false);
+    }
+
+    void Write(const CHttpAnswer& answer, bool keepOpen) {
+        namespace http = boost::beast::http;
+        server.logger(request, answer);
+        auto response = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(answer.status), kHttpVersion);
+        response->set(http::field::content_type, answer.contentType);
+        for (const auto& header : answer.headers) {
+            response->set(header.first, header.second);
+        }
+        // An answer to HEAD has no body.
+        if (request.method != "HEAD") {
+            response->body() = answer.body;
+        }
+        response->keep_alive(keepOpen);
+        response->prepare_payload();
+        Lowest().expires_after(limits.writeDeadline);
+        http::async_write(stream, *response,
+                          [self = this->shared_from_this(), response, keepOpen](
+                              boost::beast::error_code ec, size_t) {
+                              if (ec) {
+                                  self->Close();
+                              } else if (keepOpen) {
+                                  self->headDue = Clock::now() + self->limits.headDeadline;
+                                  self->ReadHead();
+                              } else {
+                                  self->Linger();
+                              }
+                          });
+    }
+
+    // Ends the connection after its last answer: over TLS, first our
+    // close_notify, so that the client knows the answer is complete.
+    void Linger() {
+        if constexpr (kTls) {
+            // Only ours: the connection is closed whether or not the client
+            // answers with its own, so marking it received makes the
+            // shutdown end once ours is written.
+            SSL_set_shutdown(stream.native_handle(), SSL_RECEIVED_SHUTDOWN);
+            Lowest().expires_after(limits.writeDeadline);
+            stream.async_shutdown([self = this->shared_from_this()](boost::beast::error_code ec) {
+                ec ? self->Close() : self->Drain();
+            });
+        } else {
+            Drain();
+        }
+    }
+
+    // Stops sending, then drops what the client still sends until it
+    // closes or the linger time is over.
+    void Drain() {
+        boost::beast::error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Lowest().expires_after(kLingerTime);
+        lingerBuffer.resize(kLingerReadBytes);
+        DrainOnce();
+    }
+    void DrainOnce() {
+        // Below TLS: what is left is dropped unread.
+        Lowest().async_read_some(
+            boost::asio::buffer(lingerBuffer),
+            [self = this->shared_from_this()](boost::beast::error_code ec, size_t) {
+                ec ? self->Close() : self->DrainOnce();
+            });
+    }
+
+    void Close() {
+        boost::beast::error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Lowest().close();
+    }
+
+    Stream stream;
+    CHttpServerState& server;
+    const CHttpLimits& limits;
+    std::string clientAddress;
+    // When the next request head must be in.
+    Clock::time_point headDue;
+    boost::beast::flat_buffer buffer;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
+    CHttpRequest request;
+    bool keepAlive = false;
+    size_t requestsRead = 0;
+    std::vector<char> lingerBuffer;
+};

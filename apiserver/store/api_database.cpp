@@ -1,0 +1,311 @@
+#include "apiserver/store/api_database.h"
+
+#include "apiserver/store/sqlite_statement.h"
+#include "apiserver/store/sqlite_transaction.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Waits this long for a lock held by another connection (an administrator
+// command running beside the server) before giving up.
+constexpr int kBusyTimeoutMs = 5000;
+
+const char kSchema[] =
+    "CREATE TABLE applications ("
+    "  id INTEGER PRIMARY KEY,"
+    "  name TEXT NOT NULL,"
+    "  app_key TEXT NOT NULL UNIQUE,"
+    "  signing_secret TEXT NOT NULL,"
+    "  created_at INTEGER NOT NULL);"
+    "CREATE TABLE accounts ("
+    "  id INTEGER PRIMARY KEY,"
+    "  user_name BLOB NOT NULL UNIQUE,"
+    "  password_salt BLOB NOT NULL,"
+    "  password_hash BLOB NOT NULL,"
+    "  password_iterations INTEGER NOT NULL,"
+    "  created_at INTEGER NOT NULL);"
+    "CREATE TABLE reports ("
+    "  id INTEGER PRIMARY KEY,"
+    "  account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    "  application_id INTEGER NOT NULL REFERENCES applications(id),"
+    "  received_at INTEGER NOT NULL,"
+    "  document BLOB NOT NULL);";
+
+// Added in layout 2: the administrator's password, and what the program
+// would have shown for each report, with running counts for the summary.
+const char kResultsSchema[] =
+    "CREATE TABLE admin_password ("
+    "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+    "  password_salt BLOB NOT NULL,"
+    "  password_hash BLOB NOT NULL,"
+    "  password_iterations INTEGER NOT NULL);"
+    "CREATE TABLE report_results ("
+    "  report_id INTEGER PRIMARY KEY REFERENCES reports(id),"
+    "  verdict TEXT NOT NULL,"
+    "  row_outcomes TEXT NOT NULL,"
+    "  renderer BLOB NOT NULL,"
+    "  gl_version BLOB NOT NULL);"
+    "CREATE TABLE report_counts ("
+    "  kind TEXT NOT NULL,"
+    "  name BLOB NOT NULL,"
+    "  count INTEGER NOT NULL,"
+    "  PRIMARY KEY (kind, name)) WITHOUT ROWID;";
+
+// The layout before the per-report results.
+constexpr int kFirstSchemaVersion = 1;
+
+// The file holds the applications' signing secrets: it and any folder made
+// for it are for the owner alone. SQLite gives its journal files the mode
+// of the database file.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+// Makes the missing folders above `path`, then `path` itself when missing,
+// owner-only. False with the reason in `error`.
+bool CreateOwnerOnly(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            error = "cannot create the folder " + folder + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd < 0 && errno != EEXIST) {
+        error = "cannot open database " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return true;
+}
+
+int64_t Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+CApiDatabase::~CApiDatabase() {
+    sqlite3_close(db);
+}
+
+std::string CApiDatabase::LastError() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lastError;
+}
+
+bool CApiDatabase::Fail(const std::string& what) {
+    lastError = what;
+    if (db) {
+        lastError += ": ";
+        lastError += sqlite3_errmsg(db);
+    }
+    return false;
+}
+
+bool CApiDatabase::OpenFile(const std::string& path, int flags) {
+    sqlite3_close(db);
+    db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Fail("cannot open database " + path);
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // With a write-ahead log a commit is one append and no sync: a killed
+    // server loses nothing it acknowledged; a power cut may lose the last
+    // moments' reports.
+    if (!Exec("PRAGMA foreign_keys = ON") || !Exec("PRAGMA journal_mode = WAL") ||
+        !Exec("PRAGMA synchronous = NORMAL")) {
+        return Fail("cannot open database " + path);
+    }
+    return true;
+}
+
+bool CApiDatabase::Exec(const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool CApiDatabase::ReadSchemaVersion(int& version) {
+    CStatement stmt(db, "PRAGMA user_version");
+    if (!stmt.Ok() || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    version = static_cast<int>(stmt.Int(0));
+    return true;
+}
+
+bool CApiDatabase::WriteSchemaVersion() {
+    return Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+}
+
+bool CApiDatabase::Create(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!CreateOwnerOnly(path, lastError) || !OpenFile(path, SQLITE_OPEN_READWRITE)) {
+        return false;
+    }
+    int version = 0;
+    if (!ReadSchemaVersion(version)) {
+        return Fail("cannot read " + path);
+    }
+    if (version == kSchemaVersion) {
+        return true;
+    }
+    if (version == kFirstSchemaVersion) {
+        return Upgrade(path);
+    }
+    CStatement count(db, "SELECT count(*) FROM sqlite_master");
+    if (version != 0 || !count.Ok() || count.Step() != SQLITE_ROW || count.Int(0) != 0) {
+        lastError = path + " holds another database; refusing to change it";
+        return false;
+    }
+    CTransaction transaction(db);
+    if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !WriteSchemaVersion() ||
+        !transaction.Commit()) {
+        return Fail("cannot create the tables in " + path);
+    }
+    return true;
+}
+
+bool CApiDatabase::Open(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!OpenFile(path, SQLITE_OPEN_READWRITE)) {
+        return false;
+    }
+    int version = 0;
+    if (!ReadSchemaVersion(version)) {
+        return Fail("cannot read " + path);
+    }
+    if (version == kFirstSchemaVersion) {
+        return Upgrade(path);
+    }
+    if (version != kSchemaVersion) {
+        lastError = path + " is not a database of this server (create one with 'init')";
+        return false;
+    }
+    return true;
+}
+
+bool CApiDatabase::Upgrade(const std::string& path) {
+    CTransaction transaction(db);
+    if (!transaction.Begun() || !Exec(kResultsSchema) || !CReportStore(db).JudgeStored() ||
+        !WriteSchemaVersion() || !transaction.Commit()) {
+        return Fail("cannot add the report results to " + path);
+    }
+    return true;
+}
+
+bool CApiDatabase::SetAdminPassword(const CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT OR REPLACE INTO admin_password (id, password_salt, password_hash, "
+                    "password_iterations) VALUES (1, ?1, ?2, ?3)");
+    if (!stmt.Ok() || !stmt.BindBlob(1, password.salt) || !stmt.BindBlob(2, password.hash) ||
+        !stmt.BindInt(3, password.iterations) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot set the administrator's password");
+    }
+    return true;
+}
+
+bool CApiDatabase::FindAdminPassword(CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "SELECT password_salt, password_hash, password_iterations "
+                    "FROM admin_password WHERE id = 1");
+    if (!stmt.Ok() || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    password.salt = stmt.Bytes(0);
+    password.hash = stmt.Bytes(1);
+    password.iterations = static_cast<int>(stmt.Int(2));
+    return true;
+}
+
+bool CApiDatabase::AddApplication(const std::string& name, const std::string& key,
+                                  const std::string& secret) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT INTO applications (name, app_key, signing_secret, created_at) "
+                    "VALUES (?1, ?2, ?3, ?4)");
+    if (!stmt.Ok() || !stmt.BindText(1, name) || !stmt.BindText(2, key) ||
+        !stmt.BindText(3, secret) || !stmt.BindInt(4, Now()) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot add the application");
+    }
+    return true;
+}
+
+bool CApiDatabase::FindApplication(const std::string& key, int64_t& applicationId,
+                                   std::string& secret) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db, "SELECT id, signing_secret FROM applications WHERE app_key = ?1");
+    if (!stmt.Ok() || !stmt.BindText(1, key) || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    applicationId = stmt.Int(0);
+    secret = stmt.Bytes(1);
+    return true;
+}
+
+bool CApiDatabase::AddAccount(const std::string& userName, const CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "INSERT INTO accounts (user_name, password_salt, password_hash, "
+                    "password_iterations, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!stmt.Ok() || !stmt.BindBlob(1, userName) || !stmt.BindBlob(2, password.salt) ||
+        !stmt.BindBlob(3, password.hash) || !stmt.BindInt(4, password.iterations) ||
+        !stmt.BindInt(5, Now()) || stmt.Step() != SQLITE_DONE) {
+        return Fail("cannot add the account");
+    }
+    return true;
+}
+
+bool CApiDatabase::FindAccount(const std::string& userName, int64_t& accountId,
+                               CPasswordHash& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db,
+                    "SELECT id, password_salt, password_hash, password_iterations "
+                    "FROM accounts WHERE user_name = ?1");
+    if (!stmt.Ok() || !stmt.BindBlob(1, userName) || stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    accountId = stmt.Int(0);
+    password.salt = stmt.Bytes(1);
+    password.hash = stmt.Bytes(2);
+    password.iterations = static_cast<int>(stmt.Int(3));
+    return true;
+}
+
+template <class Operation>
+bool CApiDatabase::OnReports(Operation operation) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CReportStore reports(db);
+    if (!operation(reports)) {
+        lastError = reports.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
+    return OnReports([&reports](CReportStore& store) { return store.Store(reports); });
+}
+
+bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
+    return OnReports([&out](CReportStore& store) { return store.List(out); });
+}
+
+bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
+    return OnReports(
+        [top, recent, &out](CReportStore& store) { return store.ReadSummary(top, recent, out); });
+}

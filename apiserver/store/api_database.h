@@ -1,0 +1,73 @@
+// The server's SQLite store: applications (key and signing secret), accounts
+// (salted password hashes) and the statistics reports (CReportStore, on the
+// same connection). Every statement is prepared with bound parameters. One
+// connection, guarded by a mutex, serves all request threads.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "apiserver/signin/password_hash.h"
+#include "apiserver/store/report_store.h"
+
+struct sqlite3;
+
+class CApiDatabase {
+  public:
+    // The layout this code reads and writes, kept in SQLite's user_version.
+    // A database of layout 1 is upgraded when it is opened.
+    static constexpr int kSchemaVersion = 2;
+
+    CApiDatabase() = default;
+    ~CApiDatabase();
+    CApiDatabase(const CApiDatabase&) = delete;
+    CApiDatabase& operator=(const CApiDatabase&) = delete;
+
+    // Creates the file and the tables; an existing database of this layout
+    // is kept as it is. Refuses a file that holds anything else.
+    bool Create(const std::string& path);
+    // Opens a database made by Create; refuses a missing or foreign file.
+    bool Open(const std::string& path);
+    // Why the last failed operation failed, for the administrator.
+    std::string LastError() const;
+
+    // False (with LastError) when the key is already taken.
+    bool AddApplication(const std::string& name, const std::string& key, const std::string& secret);
+    // False when the key is unknown.
+    bool FindApplication(const std::string& key, int64_t& applicationId, std::string& secret);
+
+    // False (with LastError) when the user name is already taken.
+    bool AddAccount(const std::string& userName, const CPasswordHash& password);
+    // False when there is no such account.
+    bool FindAccount(const std::string& userName, int64_t& accountId, CPasswordHash& password);
+
+    // The administrator's password for the studio page; false when none is set.
+    bool SetAdminPassword(const CPasswordHash& password);
+    bool FindAdminPassword(CPasswordHash& password);
+
+    // Stores the reports, their results and the running counts in one
+    // transaction, and sets each report's id.
+    bool StoreReports(std::vector<CNewReport>& reports);
+    bool ListReports(std::vector<CStoredReport>& out);
+    // The summary with the `top` most common of each list and the `recent`
+    // newest reports.
+    bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
+
+  private:
+    bool OpenFile(const std::string& path, int flags);
+    bool Exec(const char* sql);
+    bool ReadSchemaVersion(int& version);
+    bool WriteSchemaVersion();
+    bool Upgrade(const std::string& path);
+    // Runs `operation` on the report store under the lock; its failure
+    // becomes LastError.
+    template <class Operation>
+    bool OnReports(Operation operation);
+    bool Fail(const std::string& what);
+
+    sqlite3* db = nullptr;
+    mutable std::mutex mutex;
+    std::string lastError;
+};

@@ -1,0 +1,203 @@
+#include "apiserver/store/report_store.h"
+
+#include <map>
+
+#include "apiserver/store/sqlite_statement.h"
+#include "apiserver/store/sqlite_transaction.h"
+#include "webapi/stats_reader.h"
+
+namespace {
+
+// Kinds of running count; a count's name says which verdict, row outcome,
+// renderer, version or extension it counts.
+const char kReportsCount[] = "reports";
+const char kFailingCount[] = "failing";
+const char kVerdictCount[] = "verdict";
+const char kRowCount[] = "row";
+const char kRendererCount[] = "renderer";
+const char kVersionCount[] = "version";
+const char kMissingCount[] = "missing";
+
+// SQLite reads a negative LIMIT as none.
+constexpr int64_t kNoLimit = -1;
+
+// "2F": row 2 failed.
+std::string RowCountName(size_t row, char outcome) {
+    return std::to_string(row) + outcome;
+}
+
+}  // namespace
+
+bool CReportStore::Fail(const std::string& what) {
+    lastError = what;
+    if (db) {
+        lastError += ": ";
+        lastError += sqlite3_errmsg(db);
+    }
+    return false;
+}
+
+bool CReportStore::AddToCount(const char* kind, const std::string& name) {
+    CStatement stmt(db,
+                    "INSERT INTO report_counts (kind, name, count) VALUES (?1, ?2, 1) "
+                    "ON CONFLICT (kind, name) DO UPDATE SET count = count + 1");
+    return stmt.Ok() && stmt.BindText(1, kind) && stmt.BindBlob(2, name) &&
+           stmt.Step() == SQLITE_DONE;
+}
+
+bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results) {
+    CStatement stmt(db,
+                    "INSERT INTO report_results (report_id, verdict, row_outcomes, renderer, "
+                    "gl_version) VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!stmt.Ok() || !stmt.BindInt(1, reportId) || !stmt.BindText(2, results.verdict) ||
+        !stmt.BindText(3, results.rowOutcomes) || !stmt.BindBlob(4, results.renderer) ||
+        !stmt.BindBlob(5, results.glVersion) || stmt.Step() != SQLITE_DONE) {
+        return false;
+    }
+    bool ok = AddToCount(kReportsCount, "") && AddToCount(kVerdictCount, results.verdict);
+    if (results.verdict == kUnreadableVerdict) {
+        return ok;
+    }
+    ok = ok && AddToCount(kRendererCount, results.renderer) &&
+         AddToCount(kVersionCount, results.glVersion);
+    for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {
+        ok = ok && AddToCount(kRowCount, RowCountName(row, results.rowOutcomes[row]));
+    }
+    if (results.failing) {
+        ok = ok && AddToCount(kFailingCount, "");
+        for (const std::string& extension : results.missingExtensions) {
+            ok = ok && AddToCount(kMissingCount, extension);
+        }
+    }
+    return ok;
+}
+
+bool CReportStore::Store(std::vector<CNewReport>& reports) {
+    CTransaction transaction(db);
+    if (!transaction.Begun()) {
+        return Fail("cannot store the report");
+    }
+    for (CNewReport& report : reports) {
+        CStatement stmt(db,
+                        "INSERT INTO reports (account_id, application_id, received_at, document) "
+                        "VALUES (?1, ?2, ?3, ?4)");
+        if (!stmt.Ok() || !stmt.BindInt(1, report.accountId) ||
+            !stmt.BindInt(2, report.applicationId) || !stmt.BindInt(3, report.receivedAt) ||
+            !stmt.BindBlob(4, report.document) || stmt.Step() != SQLITE_DONE) {
+            return Fail("cannot store the report");
+        }
+        report.id = sqlite3_last_insert_rowid(db);
+        if (!InsertResults(report.id, report.results)) {
+            return Fail("cannot store the report's results");
+        }
+    }
+    if (!transaction.Commit()) {
+        return Fail("cannot store the report");
+    }
+    return true;
+}
+
+bool CReportStore::JudgeStored() {
+    CStatement stmt(db, "SELECT id, document FROM reports ORDER BY id");
+    if (!stmt.Ok()) {
+        return false;
+    }
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        std::map<std::string, std::string> members;
+        CReportResults results;
+        if (ReadStatsDocument(stmt.Bytes(1), members)) {
+            results = JudgeReport(members);
+        } else {
+            results.verdict = kUnreadableVerdict;
+        }
+        if (!InsertResults(stmt.Int(0), results)) {
+            return false;
+        }
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
+                               std::vector<CStoredReport>& out) {
+    std::string sql =
+        "SELECT reports.id, accounts.user_name, applications.name, reports.received_at, "
+        "report_results.verdict, report_results.row_outcomes, report_results.renderer, "
+        "report_results.gl_version, " +
+        std::string(withDocuments ? "reports.document" : "NULL") +
+        " FROM reports JOIN accounts ON accounts.id = reports.account_id "
+        "JOIN applications ON applications.id = reports.application_id "
+        "JOIN report_results ON report_results.report_id = reports.id ORDER BY reports.id " +
+        (newestFirst ? "DESC" : "ASC") + " LIMIT ?1";
+    CStatement stmt(db, sql.c_str());
+    if (!stmt.Ok() || !stmt.BindInt(1, limit)) {
+        return Fail("cannot read the reports");
+    }
+    out.clear();
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        CStoredReport report;
+        report.id = stmt.Int(0);
+        report.userName = stmt.Bytes(1);
+        report.applicationName = stmt.Bytes(2);
+        report.receivedAt = stmt.Int(3);
+        report.verdict = stmt.Bytes(4);
+        report.rowOutcomes = stmt.Bytes(5);
+        report.renderer = stmt.Bytes(6);
+        report.glVersion = stmt.Bytes(7);
+        report.document = stmt.Bytes(8);
+        out.push_back(report);
+    }
+    return rc == SQLITE_DONE || Fail("cannot read the reports");
+}
+
+bool CReportStore::List(std::vector<CStoredReport>& out) {
+    return ReadReports(false, kNoLimit, true, out);
+}
+
+bool CReportStore::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
+    CStatement stmt(db,
+                    "SELECT name, count FROM report_counts WHERE kind = ?1 "
+                    "ORDER BY count DESC, name LIMIT ?2");
+    if (!stmt.Ok() || !stmt.BindText(1, kind) || !stmt.BindInt(2, limit)) {
+        return false;
+    }
+    out.clear();
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        out.push_back(CNamedCount{stmt.Bytes(0), stmt.Int(1)});
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool CReportStore::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
+    out = CReportSummary();
+    // Every count at once is a handful of rows except for the renderers and
+    // versions, which ReadTop limits.
+    std::vector<CNamedCount> totals;
+    std::vector<CNamedCount> failing;
+    std::vector<CNamedCount> rows;
+    const int64_t limit = static_cast<int64_t>(top);
+    if (!ReadTop(kReportsCount, 1, totals) || !ReadTop(kFailingCount, 1, failing) ||
+        !ReadTop(kVerdictCount, kNoLimit, out.verdicts) || !ReadTop(kRowCount, kNoLimit, rows) ||
+        !ReadTop(kRendererCount, limit, out.renderers) ||
+        !ReadTop(kVersionCount, limit, out.glVersions) ||
+        !ReadTop(kMissingCount, limit, out.missing)) {
+        return Fail("cannot read the report counts");
+    }
+    out.reports = totals.empty() ? 0 : totals[0].count;
+    out.failing = failing.empty() ? 0 : failing[0].count;
+    const std::string outcomes = {kRowPass, kRowConditional, kRowFail};
+    for (const CNamedCount& row : rows) {
+        size_t index = static_cast<size_t>(std::stoul(row.name));
+        size_t outcome = outcomes.find(row.name.back());
+        if (outcome == std::string::npos) {
+            continue;
+        }
+        if (out.rows.size() <= index) {
+            out.rows.resize(index + 1, std::vector<int64_t>(outcomes.size(), 0));
+        }
+        out.rows[index][outcome] = row.count;
+    }
+    return ReadReports(true, static_cast<int64_t>(recent), false, out.recent);
+}

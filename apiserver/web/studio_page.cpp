@@ -1,0 +1,187 @@
+#include "apiserver/web/studio_page.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "apiserver/web/utc_time.h"
+
+namespace {
+
+constexpr int kChartWidth = 640;
+constexpr int kChartLabelWidth = 150;
+constexpr int kChartBarHeight = 24;
+constexpr int kChartGap = 6;
+constexpr int kChartShareWidth = 70;
+
+const char kStyle[] =
+    "body{font-family:sans-serif;margin:2em;color:#222;max-width:70em}"
+    "h1{margin-bottom:0.2em}h2{margin-top:1.6em}"
+    "table{border-collapse:collapse;margin:0.5em 0}"
+    "th,td{border:1px solid #ccc;padding:0.25em 0.6em;text-align:left}"
+    "td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "th{background:#f0f0f0}.P{color:#186a1e}.C{color:#8a6100}.F{color:#b3261e}"
+    ".total{font-size:1.2em}";
+
+std::string Percent(int64_t part, int64_t whole) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f%%",
+                  whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    return text;
+}
+
+std::string Cell(const std::string& text) {
+    return "<td>" + HtmlEscape(text) + "</td>";
+}
+
+std::string NumberCell(int64_t value) {
+    return "<td class=\"n\">" + std::to_string(value) + "</td>";
+}
+
+std::string ShareCell(int64_t part, int64_t whole) {
+    return "<td class=\"n\">" + Percent(part, whole) + "</td>";
+}
+
+// Verdict shares as horizontal bars, the longest for the most common.
+std::string VerdictChart(const CReportSummary& summary) {
+    int height =
+        static_cast<int>(summary.verdicts.size()) * (kChartBarHeight + kChartGap) + kChartGap;
+    int barSpace = kChartWidth - kChartLabelWidth - kChartShareWidth;
+    std::string svg =
+        "<svg id=\"verdict-chart\" role=\"img\" aria-label=\"Share of each verdict\" "
+        "xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        std::to_string(kChartWidth) + "\" height=\"" + std::to_string(height) +
+        "\" font-family=\"sans-serif\" font-size=\"13\">";
+    int y = kChartGap;
+    for (const CNamedCount& verdict : summary.verdicts) {
+        int width = summary.reports > 0 ? static_cast<int>(static_cast<double>(barSpace) *
+                                                           static_cast<double>(verdict.count) /
+                                                           static_cast<double>(summary.reports))
+                                        : 0;
+        int middle = y + kChartBarHeight / 2 + 4;
+        svg += "<text x=\"" + std::to_string(kChartLabelWidth - 8) + "\" y=\"" +
+               std::to_string(middle) + "\" text-anchor=\"end\">" + HtmlEscape(verdict.name) +
+               "</text>";
+        svg += "<rect x=\"" + std::to_string(kChartLabelWidth) + "\" y=\"" + std::to_string(y) +
+               "\" width=\"" + std::to_string(std::max(width, 1)) + "\" height=\"" +
+               std::to_string(kChartBarHeight) + "\" fill=\"#4a78b5\"/>";
+        svg += "<text x=\"" + std::to_string(kChartLabelWidth + std::max(width, 1) + 6) +
+               "\" y=\"" + std::to_string(middle) + "\">" +
+               Percent(verdict.count, summary.reports) + "</text>";
+        y += kChartBarHeight + kChartGap;
+    }
+    return svg + "</svg>";
+}
+
+std::string CountTable(const char* id, const char* what, const std::vector<CNamedCount>& counts,
+                       int64_t whole, const char* shareOf) {
+    if (counts.empty()) {
+        return "<p>None yet.</p>";
+    }
+    std::string html = std::string("<table id=\"") + id + "\"><tr><th>" + what +
+                       "</th><th>Reports</th><th>" + shareOf + "</th></tr>";
+    for (const CNamedCount& count : counts) {
+        html += "<tr>" + Cell(count.name) + NumberCell(count.count) +
+                ShareCell(count.count, whole) + "</tr>";
+    }
+    return html + "</table>";
+}
+
+std::string RowsTable(const CReportSummary& summary, const std::vector<std::string>& rowNames) {
+    std::string html =
+        "<table id=\"rows\"><tr><th>Test</th><th class=\"P\">Pass</th>"
+        "<th class=\"C\">Conditional pass</th><th class=\"F\">Fail</th></tr>";
+    for (size_t row = 0; row < rowNames.size(); ++row) {
+        std::vector<int64_t> outcomes =
+            row < summary.rows.size() ? summary.rows[row] : std::vector<int64_t>(3, 0);
+        int64_t judged = outcomes[0] + outcomes[1] + outcomes[2];
+        html += "<tr>" + Cell(rowNames[row]);
+        for (int64_t count : outcomes) {
+            html += "<td class=\"n\">" + std::to_string(count) + " (" + Percent(count, judged) +
+                    ")</td>";
+        }
+        html += "</tr>";
+    }
+    return html + "</table>";
+}
+
+std::string OutcomeWords(const std::string& outcomes, const std::vector<std::string>& rowNames) {
+    std::string html;
+    for (size_t row = 0; row < outcomes.size(); ++row) {
+        char letter = outcomes[row];
+        const char* word = letter == kRowPass          ? "pass"
+                           : letter == kRowConditional ? "pass?"
+                                                       : "fail";
+        std::string name = row < rowNames.size() ? rowNames[row] : std::string();
+        html += std::string(row ? " " : "") + "<span class=\"" + std::string(1, letter) +
+                "\" title=\"" + HtmlEscape(name) + "\">" + word + "</span>";
+    }
+    return html;
+}
+
+std::string RecentTable(const CReportSummary& summary, const std::vector<std::string>& rowNames) {
+    if (summary.recent.empty()) {
+        return "<p>None yet.</p>";
+    }
+    std::string html =
+        "<table id=\"recent\"><tr><th>Report</th><th>Received (UTC)</th><th>Player</th>"
+        "<th>Renderer</th><th>GL version</th><th>Game will run</th><th>Feature rows</th></tr>";
+    for (const CStoredReport& report : summary.recent) {
+        html += "<tr>" + NumberCell(report.id) + Cell(UtcTime(report.receivedAt)) +
+                Cell(report.userName) + Cell(report.renderer) + Cell(report.glVersion) +
+                Cell(report.verdict) + "<td>" + OutcomeWords(report.rowOutcomes, rowNames) +
+                "</td></tr>";
+    }
+    return html + "</table>";
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string RenderStudioPage(const CReportSummary& summary,
+                             const std::vector<std::string>& rowNames) {
+    std::string html =
+        "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>Duskward player reports</title><style>" +
+        std::string(kStyle) + "</style></head><body><h1>Duskward player reports</h1>";
+    html += "<p class=\"total\"><strong id=\"report-count\">" + std::to_string(summary.reports) +
+            "</strong> reports stored; <strong id=\"failing-count\">" +
+            std::to_string(summary.failing) + "</strong> of them with a failing feature row.</p>";
+    html += "<h2>Game will run</h2>" + VerdictChart(summary) +
+            CountTable("verdicts", "Verdict", summary.verdicts, summary.reports, "Share");
+    html += "<h2>Feature rows</h2>" + RowsTable(summary, rowNames);
+    html += "<h2>Most common renderers</h2>" +
+            CountTable("renderers", "Renderer", summary.renderers, summary.reports, "Share");
+    html += "<h2>Most common GL versions</h2>" +
+            CountTable("gl-versions", "GL version", summary.glVersions, summary.reports, "Share");
+    html += "<h2>Extensions most often missing among failing reports</h2>" +
+            CountTable("missing", "Extension", summary.missing, summary.failing,
+                       "Share of failing reports");
+    html += "<h2>Recent reports</h2>" + RecentTable(summary, rowNames);
+    return html + "</body></html>";
+}

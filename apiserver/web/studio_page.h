@@ -1,0 +1,16 @@
+// The studio's page: the stored reports summarised as plain HTML with an
+// inline SVG chart of the verdicts. No script; every text from the reports is
+// escaped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "apiserver/store/api_database.h"
+
+// `rowNames` names the feature rows in the order of the summary's rows.
+std::string RenderStudioPage(const CReportSummary& summary,
+                             const std::vector<std::string>& rowNames);
+
+// `text` with &, <, >, " and ' written as character references.
+std::string HtmlEscape(const std::string& text);

@@ -1,0 +1,69 @@
+#include "apiserver/web/studio_service.h"
+
+#include "apiserver/reports/report_results.h"
+#include "apiserver/signin/basic_auth.h"
+#include "apiserver/web/api_service.h"
+#include "apiserver/web/studio_page.h"
+
+namespace {
+
+const char kStudioRealm[] = "studio";
+
+CHttpAnswer AskForPassword() {
+    CHttpAnswer answer = TextAnswer(401, "the studio page needs the administrator's password");
+    answer.headers.emplace_back("WWW-Authenticate",
+                                "Basic realm=\"gloamtest studio\", charset=\"UTF-8\"");
+    return answer;
+}
+
+}  // namespace
+
+CStudioService::CStudioService(CApiDatabase& database, CPasswordChecks& passwords)
+    : database(database), passwords(passwords) {}
+
+bool CStudioService::Serves(const std::string& path) {
+    std::string page = kStudioPath;
+    return path == page || path == page.substr(0, page.size() - 1);
+}
+
+CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
+    if (request.method != "GET") {
+        CHttpAnswer answer = TextAnswer(405, "method not allowed");
+        answer.headers.emplace_back("Allow", "GET");
+        return answer;
+    }
+    CPasswordHash unused;
+    if (!database.FindAdminPassword(unused)) {
+        return TextAnswer(404,
+                          "the studio page is off until its password is set "
+                          "(gloamtest-apiserver set-admin-password)");
+    }
+    std::string user;
+    std::string password;
+    if (!ParseBasicAuthorization(request.authorization, user, password)) {
+        return AskForPassword();
+    }
+    // Any user name will do: the page has one password.
+    auto lookup = [this](const std::string&, int64_t& id, CPasswordHash& stored) {
+        id = 0;
+        return database.FindAdminPassword(stored);
+    };
+    int64_t ignored = 0;
+    int64_t retryAfter = 0;
+    EPasswordCheck check = passwords.Check(kStudioRealm, "", password, request.clientAddress,
+                                           lookup, ignored, retryAfter);
+    if (check == EPasswordCheck::kRefused) {
+        return AskForPassword();
+    }
+    if (check != EPasswordCheck::kAccepted) {
+        return RefusedSignIn(check, retryAfter);
+    }
+    CReportSummary summary;
+    if (!database.ReadSummary(kTopCount, kRecentCount, summary)) {
+        return TextAnswer(500, "the reports could not be read");
+    }
+    CHttpAnswer answer = TextAnswer(200, RenderStudioPage(summary, FeatureRowNames()));
+    answer.contentType = "text/html; charset=utf-8";
+    answer.headers.emplace_back("Cache-Control", "no-store");
+    return answer;
+}

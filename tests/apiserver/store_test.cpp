@@ -1,0 +1,152 @@
+// The store's transactions: what is not committed is rolled back, and no
+// failure leaves a transaction open on the shared connection.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "apiserver/signin/password_hash.h"
+#include "apiserver/store/api_database.h"
+#include "apiserver/store/sqlite_transaction.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// An in-memory database with a table whose foreign key is checked only at
+// commit, so that a commit can be refused.
+class ApiServerTransaction : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        ASSERT_TRUE(Exec("PRAGMA foreign_keys = ON"));
+        ASSERT_TRUE(Exec("CREATE TABLE owners (id INTEGER PRIMARY KEY)"));
+        ASSERT_TRUE(
+            Exec("CREATE TABLE notes (owner INTEGER REFERENCES owners(id) "
+                 "DEFERRABLE INITIALLY DEFERRED)"));
+        ASSERT_TRUE(Exec("INSERT INTO owners VALUES (1)"));
+    }
+    void TearDown() override { sqlite3_close(db); }
+
+    bool Exec(const std::string& sql) {
+        return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    int Notes() {
+        sqlite3_stmt* stmt = nullptr;
+        int count = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM notes", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            count = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        return count;
+    }
+    // No transaction is open on the connection.
+    bool Idle() { return sqlite3_get_autocommit(db) != 0; }
+
+    sqlite3* db = nullptr;
+};
+
+TEST_F(ApiServerTransaction, OnlyACommittedTransactionKeepsItsWork) {
+    const struct {
+        const char* name;
+        int owner;  // 2 has no row in owners: the commit is refused
+        bool commit;
+        bool committed;
+    } cases[] = {
+        {"committed", 1, true, true},
+        {"left without a commit", 1, false, false},
+        {"commit refused", 2, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Exec("DELETE FROM notes"));
+        {
+            CTransaction transaction(db);
+            ASSERT_TRUE(transaction.Begun());
+            ASSERT_TRUE(Exec("INSERT INTO notes VALUES (" + std::to_string(c.owner) + ")"));
+            if (c.commit) {
+                EXPECT_EQ(transaction.Commit(), c.committed);
+            }
+        }
+        EXPECT_EQ(Notes(), c.committed ? 1 : 0);
+        EXPECT_TRUE(Idle());
+    }
+}
+
+TEST_F(ApiServerTransaction, OneThatCouldNotBeginLeavesTheOpenOneAlone) {
+    CTransaction outer(db);
+    ASSERT_TRUE(outer.Begun());
+    ASSERT_TRUE(Exec("INSERT INTO notes VALUES (1)"));
+    {
+        // SQLite does not nest transactions: this BEGIN fails.
+        CTransaction inner(db);
+        EXPECT_FALSE(inner.Begun());
+        EXPECT_FALSE(inner.Commit());
+    }
+    EXPECT_FALSE(Idle());
+    EXPECT_TRUE(outer.Commit());
+    EXPECT_EQ(Notes(), 1);
+    EXPECT_TRUE(Idle());
+}
+
+// A folder of the test's own, removed with what it holds at the end.
+struct SScratchFolder {
+    std::string path = MakeTempFolder("gloamtest-store");
+    ~SScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// A batch of reports is stored whole or not at all, and a refused batch
+// leaves the database ready for the next.
+TEST(ApiServerStore, AFailedBatchStoresNothingAndTheNextIsStored) {
+    SScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    CApiDatabase database;
+    ASSERT_TRUE(database.Create(folder.path + "/api.sqlite")) << database.LastError();
+    ASSERT_TRUE(database.AddApplication("demo", "key", "secret")) << database.LastError();
+    CPasswordHash hash;
+    hash.salt = "salt";
+    hash.hash = "hash";
+    hash.iterations = kMinPasswordIterations;
+    ASSERT_TRUE(database.AddAccount("alice", hash)) << database.LastError();
+    int64_t accountId = 0;
+    int64_t applicationId = 0;
+    std::string secret;
+    ASSERT_TRUE(database.FindAccount("alice", accountId, hash));
+    ASSERT_TRUE(database.FindApplication("key", applicationId, secret));
+
+    std::vector<CNewReport> batch(2);
+    for (CNewReport& report : batch) {
+        report.accountId = accountId;
+        report.applicationId = applicationId;
+        report.document = "{}";
+        report.results.verdict = "Yes";
+    }
+    batch[1].accountId = accountId + 1;  // no such account
+    EXPECT_FALSE(database.StoreReports(batch));
+    EXPECT_NE(database.LastError().find("cannot store the report"), std::string::npos)
+        << database.LastError();
+    std::vector<CStoredReport> stored;
+    ASSERT_TRUE(database.ListReports(stored)) << database.LastError();
+    EXPECT_TRUE(stored.empty());
+    CReportSummary summary;
+    ASSERT_TRUE(database.ReadSummary(10, 10, summary)) << database.LastError();
+    EXPECT_EQ(summary.reports, 0);
+
+    batch[1].accountId = accountId;
+    ASSERT_TRUE(database.StoreReports(batch)) << database.LastError();
+    ASSERT_TRUE(database.ListReports(stored)) << database.LastError();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].id, batch[0].id);
+    EXPECT_EQ(stored[1].id, batch[1].id);
+    ASSERT_TRUE(database.ReadSummary(10, 10, summary)) << database.LastError();
+    EXPECT_EQ(summary.reports, 2);
+}
+
+}  // namespace
