@@ -1,8 +1,8 @@
 // A small neutral interface over the system's TCP sockets (the client side),
 // so that the HTTP client never includes a socket header. posix_socket.cpp
-// is the binding for BSD sockets, winsock_socket.cpp for Windows sockets.
-// The server side of the tests' local servers is testing/loopback_server.h,
-// never in the program.
+// is the binding for BSD sockets, winsock_socket.cpp for Windows sockets and
+// memory_socket.cpp an in-memory one for fuzzing. The server side of the
+// tests' local servers is testing/loopback_server.h, never in the program.
 #pragma once
 
 #include <atomic>

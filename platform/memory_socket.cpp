@@ -1,17 +1,25 @@
 // The client side of platform/socket.h over CMemoryNetwork. Handles are
 // indices into the script (plus one); addresses carry "host:port" so each
 // connection records where the client meant to go.
-#include "memory_socket.h"
+#include "platform/memory_socket.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "fuzz_check.h"
 #include "platform/socket.h"
 
 namespace {
+
+// A misuse of the binding, as a fuzz target reports a broken property.
+void Require(bool holds, const char* property) {
+    if (!holds) {
+        std::fprintf(stderr, "property broken: %s\n", property);
+        std::abort();
+    }
+}
 
 // Handles are never reused within a run, so any use of a closed one is
 // caught.
