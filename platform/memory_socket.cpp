@@ -84,13 +84,18 @@ SocketHandle OpenSocket(int, int, int) {
     return static_cast<SocketHandle>(Handles().size());
 }
 
-// Nothing in memory waits, so a raise is seen by the flag alone.
+// Nothing in memory waits, so a raise is seen by the flag alone: the
+// wake-up ends are never opened.
 CancelSignal::~CancelSignal() = default;
 
-void CancelSignal::Open() const {}
+void CancelSignal::Open() const {
+    readEnd = kInvalidSocket;
+    writeEnd = kInvalidSocket;
+}
 
 SocketHandle CancelSignal::WakeHandle() const {
-    return kInvalidSocket;
+    Open();
+    return readEnd;
 }
 
 void CancelSignal::Raise() {
