@@ -22,9 +22,9 @@
 
 #include "chunk_reference.h"
 #include "fuzz_check.h"
-#include "memory_socket.h"
 #include "net/http_request.h"
 #include "oracle_text.h"
+#include "platform/memory_socket.h"
 #include "util/base64.h"
 
 namespace {

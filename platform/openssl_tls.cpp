@@ -10,20 +10,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "platform/openssl_session.h"
 #include "platform/system_trust.h"
-#include "platform/tls.h"
 
 namespace platform {
-
-struct TlsSession {
-    SSL* ssl = nullptr;
-    SocketHandle socket = kInvalidSocket;
-    int timeLimit = kNoTimeLimit;          // of the SSL call in progress
-    const CancelSignal* cancel = nullptr;  // of the SSL call in progress
-    bool timedOut = false;                 // the last transfer ran out of time
-    bool cancelled = false;                // the last transfer was cancelled
-    bool broken = false;           // a fatal error: no close_notify may follow
-};
 
 namespace {
 
@@ -170,9 +160,9 @@ int TransferFailure(TlsSession* session, int result) {
     return session->timedOut ? kSocketTimedOut : kSocketError;
 }
 
-// A session on `socket` under `context` (whose reference it takes over);
-// null when OpenSSL cannot make one.
-TlsSession* NewSession(SSL_CTX* context, SocketHandle socket, int timeLimit) {
+}  // namespace
+
+TlsSession* NewTlsSession(SSL_CTX* context, SocketHandle socket, int timeLimit) {
     TlsSession* session = new TlsSession;
     session->socket = socket;
     session->timeLimit = timeLimit;
@@ -189,9 +179,7 @@ TlsSession* NewSession(SSL_CTX* context, SocketHandle socket, int timeLimit) {
     return session;
 }
 
-// Runs the handshake (`handshake` is SSL_connect or SSL_accept); frees the
-// session when it fails.
-TlsResult Handshake(TlsSession* started, int (*handshake)(SSL*), TlsSession*& session) {
+TlsResult RunTlsHandshake(TlsSession* started, int (*handshake)(SSL*), TlsSession*& session) {
     const int result = handshake(started->ssl);
     if (result != 1) {
         const TlsResult failure = HandshakeFailure(*started, SSL_get_error(started->ssl, result));
@@ -202,8 +190,6 @@ TlsResult Handshake(TlsSession* started, int (*handshake)(SSL*), TlsSession*& se
     return TlsResult::kEstablished;
 }
 
-}  // namespace
-
 TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::string& caFile,
                    int timeLimit, TlsSession*& session, const CancelSignal* cancel) {
     session = nullptr;
@@ -213,7 +199,7 @@ TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::
     if (context == nullptr) {
         return problem;
     }
-    TlsSession* started = NewSession(context, socket, timeLimit);
+    TlsSession* started = NewTlsSession(context, socket, timeLimit);
     if (started == nullptr) {
         return TlsResult::kHandshakeFailed;
     }
@@ -222,28 +208,7 @@ TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::
         AbandonTls(started);
         return TlsResult::kHandshakeFailed;
     }
-    return Handshake(started, SSL_connect, session);
-}
-
-TlsResult AcceptTls(SocketHandle socket, const std::string& certificateFile,
-                    const std::string& keyFile, int timeLimit, TlsSession*& session) {
-    session = nullptr;
-    ERR_clear_error();
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (context == nullptr) {
-        return TlsResult::kHandshakeFailed;
-    }
-    if (SSL_CTX_use_certificate_chain_file(context, certificateFile.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
-        SSL_CTX_free(context);
-        ERR_clear_error();
-        return TlsResult::kHandshakeFailed;
-    }
-    TlsSession* started = NewSession(context, socket, timeLimit);
-    if (started == nullptr) {
-        return TlsResult::kHandshakeFailed;
-    }
-    return Handshake(started, SSL_accept, session);
+    return RunTlsHandshake(started, SSL_connect, session);
 }
 
 int TlsSend(TlsSession* session, const void* data, int length, int timeLimit,
@@ -262,10 +227,6 @@ int TlsReceive(TlsSession* session, void* buffer, int size, int timeLimit,
     session->cancel = cancel;
     const int result = SSL_read(session->ssl, buffer, size);
     return result > 0 ? result : TransferFailure(session, result);
-}
-
-bool TlsHasBuffered(TlsSession* session) {
-    return SSL_pending(session->ssl) > 0;
 }
 
 void AbandonTls(TlsSession* session) {

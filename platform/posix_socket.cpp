@@ -1,15 +1,11 @@
 // The BSD-sockets binding of platform/socket.h.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/resolved_addresses.h"
 #include "platform/socket.h"
@@ -61,23 +57,6 @@ bool SetBlocking(int fd, bool blocking) {
         return false;
     }
     return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
-}
-
-// Binds the socket to `port` on 127.0.0.1 (0: a free one) and reads back
-// the port in use.
-bool BindToLoopback(int fd, uint16_t port, uint16_t& boundPort) {
-    sockaddr_in local;
-    std::memset(&local, 0, sizeof local);
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    local.sin_port = htons(port);
-    socklen_t length = sizeof local;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        return false;
-    }
-    boundPort = ntohs(local.sin_port);
-    return true;
 }
 
 ConnectResult ConnectError(int error) {
@@ -222,64 +201,6 @@ int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit,
         got = ::recv(Fd(handle), buffer, static_cast<size_t>(size), 0);
     } while (got < 0 && errno == EINTR);
     return got < 0 ? kSocketError : static_cast<int>(got);
-}
-
-SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) {
-        return kInvalidSocket;
-    }
-    const int yes = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (!BindToLoopback(fd, port, boundPort) || ::listen(fd, backlog) != 0) {
-        ::close(fd);
-        return kInvalidSocket;
-    }
-    return fd;
-}
-
-SocketHandle BindLoopback(uint16_t& boundPort) {
-    // NOTE: no SO_REUSEADDR: on Linux it would let another socket with the
-    // option bind the same port, since this one never listens.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) {
-        return kInvalidSocket;
-    }
-    if (!BindToLoopback(fd, 0, boundPort)) {
-        ::close(fd);
-        return kInvalidSocket;
-    }
-    return fd;
-}
-
-SocketHandle AcceptConnection(SocketHandle listener) {
-    int fd;
-    do {
-        fd = ::accept(Fd(listener), nullptr, nullptr);
-    } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? kInvalidSocket : fd;
-}
-
-bool SetNoDelay(SocketHandle handle) {
-    const int yes = 1;
-    return setsockopt(Fd(handle), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) == 0;
-}
-
-bool WaitReadable(SocketHandle handle, int milliseconds) {
-    return WaitFor(handle, POLLIN, milliseconds, nullptr) > 0;
-}
-
-void ShutdownSending(SocketHandle handle) {
-    ::shutdown(Fd(handle), SHUT_WR);
-}
-
-void ResetConnection(SocketHandle handle) {
-    // A zero linger time makes close send RST instead of FIN.
-    linger abort;
-    abort.l_onoff = 1;
-    abort.l_linger = 0;
-    setsockopt(Fd(handle), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(Fd(handle));
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
-// A small neutral interface over the system's TCP sockets, so that the HTTP
-// client never includes a socket header. posix_socket.cpp is the binding for
-// BSD sockets; a Winsock binding would fill the same functions.
+// A small neutral interface over the system's TCP sockets (the client side),
+// so that the HTTP client never includes a socket header. posix_socket.cpp
+// is the binding for BSD sockets, winsock_socket.cpp for Windows sockets and
+// memory_socket.cpp an in-memory one for fuzzing. The server side of the
+// tests' local servers is testing/loopback_server.h, never in the program.
 #pragma once
 
 #include <atomic>
@@ -94,28 +96,5 @@ int SendBytes(SocketHandle handle, const void* data, int length, int timeLimit,
 // kSocketCancelled.
 int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit,
                  const CancelSignal* cancel = nullptr);
-
-// Server side, for local test servers: a listening TCP socket on 127.0.0.1.
-// Port 0 lets the system pick one; `boundPort` receives the port in use.
-// A full `backlog` of connections that are never accepted makes further
-// connection attempts wait, which tests use for a server that never answers.
-constexpr int kDefaultBacklog = 128;
-SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog = kDefaultBacklog);
-// A socket bound to a free loopback port that never listens: while it is
-// open no other socket takes the port, and every connection to the port is
-// refused. `boundPort` receives the port; kInvalidSocket on failure.
-SocketHandle BindLoopback(uint16_t& boundPort);
-// Waits for a connection; kInvalidSocket on failure.
-SocketHandle AcceptConnection(SocketHandle listener);
-// Sends each write as its own segment instead of coalescing small writes.
-bool SetNoDelay(SocketHandle handle);
-// Waits until the socket has something to read (data, a close or a new
-// connection); false when `milliseconds` passed first.
-bool WaitReadable(SocketHandle handle, int milliseconds);
-// Ends the sending direction; the peer's receive then returns 0.
-void ShutdownSending(SocketHandle handle);
-// Closes abortively (a reset): the peer's next receive fails instead of
-// reading an orderly end.
-void ResetConnection(SocketHandle handle);
 
 }  // namespace platform

@@ -36,14 +36,6 @@ enum class TlsResult {
 TlsResult StartTls(SocketHandle socket, const std::string& hostName, const std::string& caFile,
                    int timeLimit, TlsSession*& session, const CancelSignal* cancel = nullptr);
 
-// Server side, for local test servers: the handshake on an accepted socket
-// with a PEM certificate (chain) and its key; no client certificate is
-// asked for. kHandshakeFailed also when the files cannot be used.
-TlsResult AcceptTls(SocketHandle socket, const std::string& certificateFile,
-                    const std::string& keyFile, int timeLimit, TlsSession*& session);
-// Whether decrypted bytes wait inside the session, which a wait on the
-// socket alone would not see.
-bool TlsHasBuffered(TlsSession* session);
 // Frees the session without close_notify, as before a reset.
 void AbandonTls(TlsSession* session);
 

@@ -65,30 +65,6 @@ bool SetBlocking(SocketHandle handle, bool blocking) {
     return ioctlsocket(Native(handle), FIONBIO, &nonBlocking) == 0;
 }
 
-// A TCP socket bound to `port` on 127.0.0.1 (0: a free one), with the port
-// in use read back; INVALID_SOCKET on failure.
-SOCKET BoundToLoopback(uint16_t port, uint16_t& boundPort) {
-    const SOCKET native = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (native == INVALID_SOCKET) {
-        return INVALID_SOCKET;
-    }
-    // NOTE: no SO_REUSEADDR: on Windows it lets another socket take over a
-    // port in use, which is not what a test server wants.
-    sockaddr_in local;
-    std::memset(&local, 0, sizeof local);
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    local.sin_port = htons(port);
-    int length = sizeof local;
-    if (::bind(native, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        getsockname(native, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        ::closesocket(native);
-        return INVALID_SOCKET;
-    }
-    boundPort = ntohs(local.sin_port);
-    return native;
-}
-
 ConnectResult ConnectError(int error) {
     return error == WSAECONNREFUSED ? ConnectResult::kRefused : ConnectResult::kFailed;
 }
@@ -275,50 +251,6 @@ int ReceiveBytes(SocketHandle handle, void* buffer, int size, int timeLimit,
     }
     const int got = ::recv(Native(handle), static_cast<char*>(buffer), size, 0);
     return got == SOCKET_ERROR ? kSocketError : got;
-}
-
-SocketHandle ListenLoopback(uint16_t port, uint16_t& boundPort, int backlog) {
-    const SOCKET native = BoundToLoopback(port, boundPort);
-    if (native == INVALID_SOCKET) {
-        return kInvalidSocket;
-    }
-    if (::listen(native, backlog) != 0) {
-        ::closesocket(native);
-        return kInvalidSocket;
-    }
-    return Handle(native);
-}
-
-SocketHandle BindLoopback(uint16_t& boundPort) {
-    return Handle(BoundToLoopback(0, boundPort));
-}
-
-SocketHandle AcceptConnection(SocketHandle listener) {
-    return Handle(::accept(Native(listener), nullptr, nullptr));
-}
-
-bool SetNoDelay(SocketHandle handle) {
-    const BOOL yes = TRUE;
-    return setsockopt(Native(handle), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes),
-                      sizeof yes) == 0;
-}
-
-bool WaitReadable(SocketHandle handle, int milliseconds) {
-    return WaitFor(handle, POLLRDNORM, milliseconds, nullptr) > 0;
-}
-
-void ShutdownSending(SocketHandle handle) {
-    ::shutdown(Native(handle), SD_SEND);
-}
-
-void ResetConnection(SocketHandle handle) {
-    // A zero linger time makes closesocket send RST instead of FIN.
-    linger abort;
-    abort.l_onoff = 1;
-    abort.l_linger = 0;
-    setsockopt(Native(handle), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort),
-               sizeof abort);
-    ::closesocket(Native(handle));
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "net/http_failure.h"
 #include "platform/socket.h"
+#include "platform/testing/loopback_server.h"
 #include "tests/e2e/user_session.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/closed_port.h"

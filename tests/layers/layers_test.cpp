@@ -24,6 +24,8 @@ struct SLayer {
 const SLayer kLayers[] = {
     {"util", {}},
     {"platform", {}},
+    // The server side of the socket and TLS bindings, for the tests alone.
+    {"platform/testing", {"platform"}},
     {"glload", {"platform"}},
     // The version parser and the extension tables, not the loader.
     {"verdict", {"glload/gl_version.h", "glload/gl_tables.h"}},

@@ -14,6 +14,7 @@
 
 #include "net/http_request.h"
 #include "platform/socket.h"
+#include "platform/testing/loopback_server.h"
 
 namespace {
 

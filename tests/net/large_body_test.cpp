@@ -12,6 +12,7 @@
 
 #include "net/http_request.h"
 #include "platform/socket.h"
+#include "platform/testing/loopback_server.h"
 #include "tests/net/capture.h"
 
 namespace {

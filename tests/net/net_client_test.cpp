@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/net_client.h"
+#include "platform/testing/loopback_server.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/http_request.h"
+#include "platform/testing/loopback_server.h"
 #include "tests/net/capture.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/scripted_server.h"

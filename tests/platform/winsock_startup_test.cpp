@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/socket.h"
+#include "platform/testing/loopback_server.h"
 
 namespace {
 

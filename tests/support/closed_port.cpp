@@ -1,5 +1,7 @@
 #include "tests/support/closed_port.h"
 
+#include "platform/testing/loopback_server.h"
+
 CClosedPort::CClosedPort() {
     handle = platform::BindLoopback(port);
     if (handle == platform::kInvalidSocket) {

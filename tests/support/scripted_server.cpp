@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/testing/loopback_server.h"
 #include "tests/support/served_connection.h"
 #include "tests/support/wait_until.h"
 #include "util/string_util.h"

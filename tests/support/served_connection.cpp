@@ -1,5 +1,7 @@
 #include "tests/support/served_connection.h"
 
+#include "platform/testing/loopback_server.h"
+
 CServedConnection::CServedConnection(platform::SocketHandle accepted,
                                      const CServerIdentity& identity)
     : handle(accepted) {

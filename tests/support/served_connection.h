@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/socket.h"
+#include "platform/testing/tls_server.h"
 #include "platform/tls.h"
 
 // A server's certificate (chain) and key, PEM files; empty: plain TCP.

@@ -1,7 +1,10 @@
 // An in-memory binding of platform/socket.h (client side) for fuzzing the
 // HTTP client: each connect attempt takes the next scripted connection, which
 // refuses, times out, or accepts and then delivers its events in order. What
-// the client sends is recorded per connection. Linked only into fuzz targets.
+// the client sends is recorded per connection. It replaces the system's
+// binding in a build configured with GLOAMTEST_SOCKET_BINDING=memory (the
+// fuzz build); a use of the sockets that no real binding would allow aborts
+// with "property broken: ...", which libFuzzer records as a crash.
 #pragma once
 
 #include <cstddef>

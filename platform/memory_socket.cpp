@@ -1,17 +1,25 @@
 // The client side of platform/socket.h over CMemoryNetwork. Handles are
 // indices into the script (plus one); addresses carry "host:port" so each
 // connection records where the client meant to go.
-#include "memory_socket.h"
+#include "platform/memory_socket.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "fuzz_check.h"
 #include "platform/socket.h"
 
 namespace {
+
+// A misuse of the binding, as a fuzz target reports a broken property.
+void Require(bool holds, const char* property) {
+    if (!holds) {
+        std::fprintf(stderr, "property broken: %s\n", property);
+        std::abort();
+    }
+}
 
 // Handles are never reused within a run, so any use of a closed one is
 // caught.
@@ -76,13 +84,18 @@ SocketHandle OpenSocket(int, int, int) {
     return static_cast<SocketHandle>(Handles().size());
 }
 
-// Nothing in memory waits, so a raise is seen by the flag alone.
+// Nothing in memory waits, so a raise is seen by the flag alone: the
+// wake-up ends are never opened.
 CancelSignal::~CancelSignal() = default;
 
-void CancelSignal::Open() const {}
+void CancelSignal::Open() const {
+    readEnd = kInvalidSocket;
+    writeEnd = kInvalidSocket;
+}
 
 SocketHandle CancelSignal::WakeHandle() const {
-    return kInvalidSocket;
+    Open();
+    return readEnd;
 }
 
 void CancelSignal::Raise() {

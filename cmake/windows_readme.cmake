@@ -1,0 +1,25 @@
+# Writes the README's "## Windows" section (up to the next "## " heading) as
+# a Windows text file, with CR LF line ends, for the Windows zip.
+#   cmake -DINPUT=README.md -DOUTPUT=README-Windows.txt -P windows_readme.cmake
+set(heading "## Windows")
+file(READ ${INPUT} text)
+# Every line, the first included, starts after a newline.
+string(PREPEND text "\n")
+string(FIND "${text}" "\n${heading}\n" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "${INPUT} has no \"${heading}\" section")
+endif()
+math(EXPR start "${start} + 1")
+string(SUBSTRING "${text}" ${start} -1 section)
+string(LENGTH "${heading}" skip)
+string(SUBSTRING "${section}" ${skip} -1 rest)
+string(FIND "${rest}" "\n## " end)
+if(NOT end EQUAL -1)
+    math(EXPR end "${end} + ${skip} + 1")
+    string(SUBSTRING "${section}" 0 ${end} section)
+endif()
+if(NOT section MATCHES "\n$")
+    string(APPEND section "\n")
+endif()
+string(REPLACE "\n" "\r\n" section "${section}")
+file(WRITE ${OUTPUT} "${section}")
