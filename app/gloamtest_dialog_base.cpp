@@ -35,6 +35,13 @@ wxStaticText* NewText(wxWindow* page, const wxString& label) {
     return text;
 }
 
+// A row's reason, under its label; empty and hidden until a run needs it.
+wxStaticText* NewWhyText(wxWindow* page) {
+    wxStaticText* text = NewText(page, wxEmptyString);
+    text->Hide();
+    return text;
+}
+
 void AddCell(wxGridBagSizer* grid, wxWindow* control, int row, int column, int columnSpan = 1) {
     grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columnSpan), wxALL, kBorder);
 }
@@ -72,6 +79,14 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     AddCell(basicGrid, verdictLabel, 0, 1);
     verdictText = NewText(basicPage, wxEmptyString);
     AddCell(basicGrid, verdictText, 0, 2);
+    adviceText = NewText(basicPage, wxEmptyString);
+    adviceText->Hide();
+    AddCell(basicGrid, adviceText, 1, 0, 3);
+    adviceLink = new wxHyperlinkCtrl(basicPage, wxID_ANY, "What to do", wxEmptyString,
+                                     wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE,
+                                     "adviceLink");
+    adviceLink->Hide();
+    AddCell(basicGrid, adviceLink, 2, 0, 3);
     SetGrowableColumns(basicGrid);
     basicSizer->Add(basicGrid, 1, wxEXPAND, kBorder);
     FinishPage(basicPage, basicSizer);
@@ -89,28 +104,38 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     AddCell(detailGrid, shadersLabel, 1, 1);
     shadersNote = NewText(detailPage, wxEmptyString);
     AddCell(detailGrid, shadersNote, 1, 2);
+    shadersWhy = NewWhyText(detailPage);
+    AddCell(detailGrid, shadersWhy, 2, 1, 2);
     fboIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, fboIcon, 2, 0);
+    AddCell(detailGrid, fboIcon, 3, 0);
     fboLabel = NewText(detailPage, "Framebuffer objects. \n(Used for many effects)");
-    AddCell(detailGrid, fboLabel, 2, 1);
+    AddCell(detailGrid, fboLabel, 3, 1);
     fboNote = NewText(detailPage, wxEmptyString);
-    AddCell(detailGrid, fboNote, 2, 2);
+    AddCell(detailGrid, fboNote, 3, 2);
+    fboWhy = NewWhyText(detailPage);
+    AddCell(detailGrid, fboWhy, 4, 1, 2);
     featuresLabel = NewText(detailPage, "Game features:");
-    AddCell(detailGrid, featuresLabel, 3, 0, 3);
+    AddCell(detailGrid, featuresLabel, 5, 0, 3);
     playerIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, playerIcon, 4, 0);
+    AddCell(detailGrid, playerIcon, 6, 0);
     playerLabel = NewText(detailPage, "Player screen and save screenshots");
-    AddCell(detailGrid, playerLabel, 4, 1);
+    AddCell(detailGrid, playerLabel, 6, 1);
+    playerWhy = NewWhyText(detailPage);
+    AddCell(detailGrid, playerWhy, 7, 1, 2);
     // Water is shown above Shadows although Shadows is created first; the
     // grid cells, not the creation order, decide the rows.
     waterIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, waterIcon, 5, 0);
+    AddCell(detailGrid, waterIcon, 8, 0);
     shadowsIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, shadowsIcon, 6, 0);
+    AddCell(detailGrid, shadowsIcon, 10, 0);
     shadowsLabel = NewText(detailPage, "Shadows");
-    AddCell(detailGrid, shadowsLabel, 6, 1);
+    AddCell(detailGrid, shadowsLabel, 10, 1);
     waterLabel = NewText(detailPage, "Water");
-    AddCell(detailGrid, waterLabel, 5, 1);
+    AddCell(detailGrid, waterLabel, 8, 1);
+    waterWhy = NewWhyText(detailPage);
+    AddCell(detailGrid, waterWhy, 9, 1, 2);
+    shadowsWhy = NewWhyText(detailPage);
+    AddCell(detailGrid, shadowsWhy, 11, 1, 2);
     SetGrowableColumns(detailGrid);
     detailSizer->Add(detailGrid, 1, wxEXPAND, kBorder);
     FinishPage(detailPage, detailSizer);
@@ -123,6 +148,10 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
         new wxTextCtrl(moreDetailPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
     moreDetailSizer->Add(detailText, 1, wxEXPAND | wxALL, kBorder);
+    copyButton = new wxButton(moreDetailPage, wxID_ANY, "Copy", wxDefaultPosition,
+                              wxDefaultSize, 0, wxDefaultValidator, "copyButton");
+    copyButton->Disable();
+    moreDetailSizer->Add(copyButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
     FinishPage(moreDetailPage, moreDetailSizer);
     notebook->AddPage(moreDetailPage, "More Detail", false);
 
@@ -141,6 +170,8 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
                       wxNotebookEventHandler(CGloamTestDialogBase::OnPageChanged), nullptr, this);
     testButton->Connect(wxEVT_COMMAND_BUTTON_CLICKED,
                         wxCommandEventHandler(CGloamTestDialogBase::OnTest), nullptr, this);
+    copyButton->Connect(wxEVT_COMMAND_BUTTON_CLICKED,
+                        wxCommandEventHandler(CGloamTestDialogBase::OnCopy), nullptr, this);
 }
 
 CGloamTestDialogBase::~CGloamTestDialogBase() {
@@ -150,4 +181,6 @@ CGloamTestDialogBase::~CGloamTestDialogBase() {
                          this);
     testButton->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED,
                            wxCommandEventHandler(CGloamTestDialogBase::OnTest), nullptr, this);
+    copyButton->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED,
+                           wxCommandEventHandler(CGloamTestDialogBase::OnCopy), nullptr, this);
 }
