@@ -46,6 +46,17 @@ void AddCell(wxGridBagSizer* grid, wxWindow* control, int row, int column, int c
     grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columnSpan), wxALL, kBorder);
 }
 
+// A Detail row's icon spans its label's row and its reason's below, so the
+// reason stands right under the label, beside the icon.
+void AddRowIcon(wxGridBagSizer* grid, wxWindow* icon, int row) {
+    grid->Add(icon, wxGBPosition(row, 0), wxGBSpan(2, 1), wxALL, kBorder);
+}
+
+// A reason has no border above: it belongs to the label over it.
+void AddWhyCell(wxGridBagSizer* grid, wxWindow* why, int row) {
+    grid->Add(why, wxGBPosition(row, 1), wxGBSpan(1, 2), wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+}
+
 wxPanel* NewPage(wxNotebook* notebook) {
     return new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                        "panel");
@@ -99,43 +110,43 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     boringLabel = NewText(detailPage, "Boring stuff:");
     AddCell(detailGrid, boringLabel, 0, 0, 3);
     shadersIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, shadersIcon, 1, 0);
+    AddRowIcon(detailGrid, shadersIcon, 1);
     shadersLabel = NewText(detailPage, "Shaders. \n(Used for most effects)");
     AddCell(detailGrid, shadersLabel, 1, 1);
     shadersNote = NewText(detailPage, wxEmptyString);
     AddCell(detailGrid, shadersNote, 1, 2);
     shadersWhy = NewWhyText(detailPage);
-    AddCell(detailGrid, shadersWhy, 2, 1, 2);
+    AddWhyCell(detailGrid, shadersWhy, 2);
     fboIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, fboIcon, 3, 0);
+    AddRowIcon(detailGrid, fboIcon, 3);
     fboLabel = NewText(detailPage, "Framebuffer objects. \n(Used for many effects)");
     AddCell(detailGrid, fboLabel, 3, 1);
     fboNote = NewText(detailPage, wxEmptyString);
     AddCell(detailGrid, fboNote, 3, 2);
     fboWhy = NewWhyText(detailPage);
-    AddCell(detailGrid, fboWhy, 4, 1, 2);
+    AddWhyCell(detailGrid, fboWhy, 4);
     featuresLabel = NewText(detailPage, "Game features:");
     AddCell(detailGrid, featuresLabel, 5, 0, 3);
     playerIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, playerIcon, 6, 0);
+    AddRowIcon(detailGrid, playerIcon, 6);
     playerLabel = NewText(detailPage, "Player screen and save screenshots");
     AddCell(detailGrid, playerLabel, 6, 1);
     playerWhy = NewWhyText(detailPage);
-    AddCell(detailGrid, playerWhy, 7, 1, 2);
+    AddWhyCell(detailGrid, playerWhy, 7);
     // Water is shown above Shadows although Shadows is created first; the
     // grid cells, not the creation order, decide the rows.
     waterIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, waterIcon, 8, 0);
+    AddRowIcon(detailGrid, waterIcon, 8);
     shadowsIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, shadowsIcon, 10, 0);
+    AddRowIcon(detailGrid, shadowsIcon, 10);
     shadowsLabel = NewText(detailPage, "Shadows");
     AddCell(detailGrid, shadowsLabel, 10, 1);
     waterLabel = NewText(detailPage, "Water");
     AddCell(detailGrid, waterLabel, 8, 1);
     waterWhy = NewWhyText(detailPage);
-    AddCell(detailGrid, waterWhy, 9, 1, 2);
+    AddWhyCell(detailGrid, waterWhy, 9);
     shadowsWhy = NewWhyText(detailPage);
-    AddCell(detailGrid, shadowsWhy, 11, 1, 2);
+    AddWhyCell(detailGrid, shadowsWhy, 11);
     SetGrowableColumns(detailGrid);
     detailSizer->Add(detailGrid, 1, wxEXPAND, kBorder);
     FinishPage(detailPage, detailSizer);

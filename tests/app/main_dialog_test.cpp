@@ -59,9 +59,11 @@ TEST_F(MainDialogTest, EveryControlSitsInItsCellWithItsText) {
         int row;
         int column;
         int columnSpan;
+        int rowSpan = 1;
     };
     // Cells and labels as the layout lists them; the labels keep their
-    // trailing spaces and line feeds.
+    // trailing spaces and line feeds. A Detail row's icon spans the row of
+    // its reason below.
     const SCell cells[] = {
         {dialog->verdictIcon, dialog->basicPage, nullptr, 0, 0, 1},
         {dialog->verdictLabel, dialog->basicPage, "Game will run: ", 0, 1, 1},
@@ -70,24 +72,24 @@ TEST_F(MainDialogTest, EveryControlSitsInItsCellWithItsText) {
         {dialog->adviceText, dialog->basicPage, "", 1, 0, 3},
         {dialog->adviceLink, dialog->basicPage, nullptr, 2, 0, 3},
         {dialog->boringLabel, dialog->detailPage, "Boring stuff:", 0, 0, 3},
-        {dialog->shadersIcon, dialog->detailPage, nullptr, 1, 0, 1},
+        {dialog->shadersIcon, dialog->detailPage, nullptr, 1, 0, 1, 2},
         {dialog->shadersLabel, dialog->detailPage, "Shaders. \n(Used for most effects)", 1, 1, 1},
         {dialog->shadersNote, dialog->detailPage, "", 1, 2, 1},
         {dialog->shadersWhy, dialog->detailPage, "", 2, 1, 2},
-        {dialog->fboIcon, dialog->detailPage, nullptr, 3, 0, 1},
+        {dialog->fboIcon, dialog->detailPage, nullptr, 3, 0, 1, 2},
         {dialog->fboLabel, dialog->detailPage, "Framebuffer objects. \n(Used for many effects)", 3,
          1, 1},
         {dialog->fboNote, dialog->detailPage, "", 3, 2, 1},
         {dialog->fboWhy, dialog->detailPage, "", 4, 1, 2},
         {dialog->featuresLabel, dialog->detailPage, "Game features:", 5, 0, 3},
-        {dialog->playerIcon, dialog->detailPage, nullptr, 6, 0, 1},
+        {dialog->playerIcon, dialog->detailPage, nullptr, 6, 0, 1, 2},
         {dialog->playerLabel, dialog->detailPage, "Player screen and save screenshots", 6, 1, 1},
         {dialog->playerWhy, dialog->detailPage, "", 7, 1, 2},
         // Water above Shadows, although Shadows' controls are created first.
-        {dialog->waterIcon, dialog->detailPage, nullptr, 8, 0, 1},
+        {dialog->waterIcon, dialog->detailPage, nullptr, 8, 0, 1, 2},
         {dialog->waterLabel, dialog->detailPage, "Water", 8, 1, 1},
         {dialog->waterWhy, dialog->detailPage, "", 9, 1, 2},
-        {dialog->shadowsIcon, dialog->detailPage, nullptr, 10, 0, 1},
+        {dialog->shadowsIcon, dialog->detailPage, nullptr, 10, 0, 1, 2},
         {dialog->shadowsLabel, dialog->detailPage, "Shadows", 10, 1, 1},
         {dialog->shadowsWhy, dialog->detailPage, "", 11, 1, 2},
     };
@@ -95,7 +97,7 @@ TEST_F(MainDialogTest, EveryControlSitsInItsCellWithItsText) {
         SCOPED_TRACE(cell.label != nullptr ? cell.label : "(bitmap)");
         EXPECT_EQ(cell.control->GetParent(), cell.page);
         EXPECT_EQ(CellOf(cell.control), wxGBPosition(cell.row, cell.column));
-        EXPECT_EQ(SpanOf(cell.control), wxGBSpan(1, cell.columnSpan));
+        EXPECT_EQ(SpanOf(cell.control), wxGBSpan(cell.rowSpan, cell.columnSpan));
         if (cell.label != nullptr) {
             EXPECT_EQ(static_cast<wxStaticText*>(cell.control)->GetLabel(),
                       wxString::FromUTF8(cell.label));
