@@ -171,10 +171,18 @@ bool OnSoftwareRenderer(const SRuleFacts& f) {
     return NamesAny(f.input.renderer, kSoftwareRenderers);
 }
 
+// The renderer names a virtual machine's graphics, or every adapter the
+// system lists is a virtual machine's.
 bool InVirtualMachine(const SRuleFacts& f) {
-    const int tested = f.input.testedAdapter;
-    return NamesAny(f.input.renderer, kVirtualRenderers) ||
-           (tested != kNoAdapter && IsVirtualAdapter(f.input.adapters[tested]));
+    if (NamesAny(f.input.renderer, kVirtualRenderers)) {
+        return true;
+    }
+    for (const SAdapterFacts& adapter : f.input.adapters) {
+        if (!IsVirtualAdapter(adapter)) {
+            return false;
+        }
+    }
+    return !f.input.adapters.empty();
 }
 
 bool OnLesserAdapter(const SRuleFacts& f) {

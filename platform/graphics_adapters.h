@@ -12,6 +12,9 @@
 
 // More display adapters than any computer has: the listing stops there.
 constexpr size_t kMaxGraphicsAdapters = 16;
+// Display devices the Windows listing asks for before it gives up: each
+// output of each adapter counts once, so a computer has a handful.
+constexpr unsigned long kMaxDisplayDevices = 64;
 
 struct SGraphicsAdapter {
     uint16_t vendorId = 0;  // PCI IDs; 0 when the system gives none

@@ -20,8 +20,6 @@ namespace {
 // the 24-bit class code.
 constexpr unsigned long kDisplayClass = 0x03;
 constexpr int kClassShift = 16;
-// Longer than any name in the PCI ID database.
-constexpr int kPciNameSize = 256;
 
 // libpci reports a database it cannot parse through its error callback,
 // which must not return (the default one ends the process): it jumps back

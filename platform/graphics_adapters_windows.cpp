@@ -7,10 +7,6 @@
 
 namespace {
 
-// Display devices asked for before giving up: each output of each adapter
-// counts once, so a computer has a handful.
-constexpr DWORD kMaxDisplayDevices = 64;
-
 std::string ToUtf8(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 1) {

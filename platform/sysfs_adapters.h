@@ -10,6 +10,9 @@
 
 // Where the system's sysfs is mounted.
 constexpr char kSysfsRoot[] = "/sys";
+// Room for a vendor's or a device's name: longer than any in the PCI ID
+// database.
+constexpr int kPciNameSize = 256;
 
 // The PCI display devices (class 0x03) that `sysRoot`/class/drm/card*/device
 // leads to, and those under `sysRoot`/bus/pci/devices without a DRM card

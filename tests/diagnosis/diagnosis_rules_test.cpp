@@ -197,6 +197,13 @@ std::vector<SDriverCase> DriverCases() {
          "The test ran in a virtual machine, so the result says little about the computer's "
          "real graphics hardware: run it on the computer itself.",
          "", {}},
+        {"a virtual machine's GPU whose renderer says nothing of it",
+         "Red Hat", "Red Hat VirtIO GPU", "4.3 (Compatibility Profile) Mesa 22.3.6", {}, "GLX",
+         {Adapter(0x1af4, 0x1050, "Red Hat, Inc.", "Virtio 1.0 GPU", true)}, false,
+         kNoAdapter, ESituation::VirtualMachine,
+         "The test ran in a virtual machine, so the result says little about the computer's "
+         "real graphics hardware: run it on the computer itself.",
+         "", {}},
         {"current NVIDIA 4.6 on a laptop with an Intel adapter beside it",
          "NVIDIA Corporation", "NVIDIA GeForce RTX 3060 Laptop GPU/PCIe/SSE2",
          "4.6.0 NVIDIA 536.23", {}, "WGL",
