@@ -1,8 +1,8 @@
 #include "app/gloamtest_dialog.h"
 
 #include <wx/clipbrd.h>
-#include <wx/sizer.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -248,8 +248,7 @@ void CGloamTestDialog::ShowDiagnosis(const SDiagnosis& diagnosis) {
     // Measured once, while the window still has the size it was laid out
     // at: the tabs, the button and the borders take what the page does not.
     if (pageFrameHeight == 0) {
-        pageFrameHeight =
-            GetSize().GetHeight() - notebook->GetCurrentPage()->GetSize().GetHeight();
+        pageFrameHeight = GetSize().GetHeight() - notebook->GetCurrentPage()->GetSize().GetHeight();
     }
     const wxSize fit = SizeForPage(notebook->GetSelection());
     if (GetSize().GetHeight() < fit.GetHeight()) {

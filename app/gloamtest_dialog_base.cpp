@@ -93,9 +93,9 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     adviceText = NewText(basicPage, wxEmptyString);
     adviceText->Hide();
     AddCell(basicGrid, adviceText, 1, 0, 3);
-    adviceLink = new wxHyperlinkCtrl(basicPage, wxID_ANY, "What to do", wxEmptyString,
-                                     wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE,
-                                     "adviceLink");
+    adviceLink =
+        new wxHyperlinkCtrl(basicPage, wxID_ANY, "What to do", wxEmptyString, wxDefaultPosition,
+                            wxDefaultSize, wxHL_DEFAULT_STYLE, "adviceLink");
     adviceLink->Hide();
     AddCell(basicGrid, adviceLink, 2, 0, 3);
     SetGrowableColumns(basicGrid);
@@ -159,8 +159,8 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
         new wxTextCtrl(moreDetailPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
     moreDetailSizer->Add(detailText, 1, wxEXPAND | wxALL, kBorder);
-    copyButton = new wxButton(moreDetailPage, wxID_ANY, "Copy", wxDefaultPosition,
-                              wxDefaultSize, 0, wxDefaultValidator, "copyButton");
+    copyButton = new wxButton(moreDetailPage, wxID_ANY, "Copy", wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "copyButton");
     copyButton->Disable();
     moreDetailSizer->Add(copyButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
     FinishPage(moreDetailPage, moreDetailSizer);

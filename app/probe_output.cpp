@@ -84,14 +84,12 @@ std::string AdaptersJson(const SDiagnosisInput& input) {
     std::string adapters = "[";
     for (size_t i = 0; i < input.adapters.size(); ++i) {
         const SAdapterFacts& adapter = input.adapters[i];
-        adapters += std::string(i > 0 ? "," : "") + "{" +
-                    Member("name", Quoted(AdapterLogName(adapter))) + "," +
-                    Member("vendorId", Quoted(adapter.vendorId != 0 ? Hex4(adapter.vendorId) : "")) +
-                    "," +
-                    Member("deviceId", Quoted(adapter.vendorId != 0 ? Hex4(adapter.deviceId) : "")) +
-                    "," + Member("primary", adapter.primary ? "true" : "false") + "," +
-                    Member("tested", static_cast<int>(i) == input.testedAdapter ? "true" : "false") +
-                    "}";
+        adapters +=
+            std::string(i > 0 ? "," : "") + "{" + Member("name", Quoted(AdapterLogName(adapter))) +
+            "," + Member("vendorId", Quoted(adapter.vendorId != 0 ? Hex4(adapter.vendorId) : "")) +
+            "," + Member("deviceId", Quoted(adapter.vendorId != 0 ? Hex4(adapter.deviceId) : "")) +
+            "," + Member("primary", adapter.primary ? "true" : "false") + "," +
+            Member("tested", static_cast<int>(i) == input.testedAdapter ? "true" : "false") + "}";
     }
     return adapters + "]";
 }

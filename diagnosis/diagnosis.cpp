@@ -35,7 +35,8 @@ std::string AdaptersLog(const SDiagnosisInput& input) {
 }
 
 std::string DiagnosisLog(const SDiagnosis& diagnosis, const std::vector<std::string>& notes) {
-    std::string log = std::string(kDiagnosisHeading) + SituationHeadline(diagnosis.situation) + "\n";
+    std::string log =
+        std::string(kDiagnosisHeading) + SituationHeadline(diagnosis.situation) + "\n";
     if (!diagnosis.advice.empty()) {
         log += "\t" + diagnosis.advice + "\n";
     }

@@ -51,8 +51,7 @@ std::string ShadersReason(const SFeatureResult& row, const SCapabilityFlags& f,
         has = f.has_GL_ARB_vertex_shader ? " (this driver has only the vertex-shader one)"
                                          : " (this driver has only the fragment-shader one)";
     }
-    return "needs OpenGL 2.0, or the vertex- and fragment-shader extensions" + has + "; " +
-           offered;
+    return "needs OpenGL 2.0, or the vertex- and fragment-shader extensions" + has + "; " + offered;
 }
 
 std::string FramebufferReason(const SCapabilityFlags& f, const std::string& offered) {

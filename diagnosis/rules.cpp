@@ -37,14 +37,12 @@ bool NamesAny(const std::string& text, const char* const (&names)[N]) {
 
 // Renderers that draw on the processor.
 const char* const kSoftwareRenderers[] = {
-    "llvmpipe", "softpipe", "SwiftShader", "Microsoft Basic Render Driver",
-    "Software Rasterizer", "swrast", "Mesa X11", "Mesa OffScreen",
-};
+    "llvmpipe", "softpipe", "SwiftShader",   "Microsoft Basic Render Driver", "Software Rasterizer",
+    "swrast",   "Mesa X11", "Mesa OffScreen"};
 
 // Renderers of a virtual machine's graphics.
-const char* const kVirtualRenderers[] = {
-    "SVGA3D", "VMware SVGA", "VirtualBox", "Chromium", "virgl", "Parallels", "QXL", "Hyper-V",
-};
+const char* const kVirtualRenderers[] = {"SVGA3D", "VMware SVGA", "VirtualBox", "Chromium",
+                                         "virgl",  "Parallels",   "QXL",        "Hyper-V"};
 
 // PCI vendors of a virtual machine's display adapters: VMware, VirtualBox,
 // Red Hat (virtio), QEMU's standard VGA, Red Hat (QXL), Microsoft (Hyper-V),
@@ -80,14 +78,44 @@ const SMakerRule kMakers[] = {
 
 // AMD adapters that sit in the processor, by the marketing or code names
 // the system gives them; every other AMD adapter counts as discrete.
-const char* const kIntegratedAmdNames[] = {
-    "Radeon(TM) Graphics", "Radeon Graphics", "Vega 3 Graphics", "Vega 6 Graphics",
-    "Vega 8 Graphics", "Vega 10 Graphics", "Vega 11 Graphics", "Radeon 610M", "Radeon 660M",
-    "Radeon 680M", "Radeon 740M", "Radeon 760M", "Radeon 780M", "Radeon 880M", "Radeon 890M",
-    "Renoir", "Cezanne", "Lucienne", "Picasso", "Raven", "Rembrandt", "Phoenix", "Barcelo",
-    "Mendocino", "Raphael", "Van Gogh", "Stoney", "Carrizo", "Kaveri", "Kabini", "Mullins",
-    "Beema", "Trinity", "Richland", "Wrestler", "Hawk Point", "Strix Point", "Strix Halo",
-};
+const char* const kIntegratedAmdNames[] = {"Radeon(TM) Graphics",
+                                           "Radeon Graphics",
+                                           "Vega 3 Graphics",
+                                           "Vega 6 Graphics",
+                                           "Vega 8 Graphics",
+                                           "Vega 10 Graphics",
+                                           "Vega 11 Graphics",
+                                           "Radeon 610M",
+                                           "Radeon 660M",
+                                           "Radeon 680M",
+                                           "Radeon 740M",
+                                           "Radeon 760M",
+                                           "Radeon 780M",
+                                           "Radeon 880M",
+                                           "Radeon 890M",
+                                           "Renoir",
+                                           "Cezanne",
+                                           "Lucienne",
+                                           "Picasso",
+                                           "Raven",
+                                           "Rembrandt",
+                                           "Phoenix",
+                                           "Barcelo",
+                                           "Mendocino",
+                                           "Raphael",
+                                           "Van Gogh",
+                                           "Stoney",
+                                           "Carrizo",
+                                           "Kaveri",
+                                           "Kabini",
+                                           "Mullins",
+                                           "Beema",
+                                           "Trinity",
+                                           "Richland",
+                                           "Wrestler",
+                                           "Hawk Point",
+                                           "Strix Point",
+                                           "Strix Halo"};
 
 // Intel's discrete adapters.
 const char* const kDiscreteIntelNames[] = {"Arc", "DG1", "DG2", "Iris Xe MAX"};
@@ -299,8 +327,8 @@ int FindTestedAdapter(const std::string& vendor, const std::string& renderer,
         if (MakerOfAdapter(adapters[i]) != maker) {
             continue;
         }
-        const size_t score = SharedWords(adapters[i].vendorName + " " + adapters[i].deviceName,
-                                         renderer);
+        const size_t score =
+            SharedWords(adapters[i].vendorName + " " + adapters[i].deviceName, renderer);
         if (tested == kNoAdapter || score > bestScore) {
             tested = static_cast<int>(i);
             bestScore = score;

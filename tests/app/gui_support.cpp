@@ -4,9 +4,9 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/evtloop.h>
-#include <wx/timer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace {
 

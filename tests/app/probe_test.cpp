@@ -78,8 +78,9 @@ constexpr char kSoftwareAdvice[] =
 
 // Mesa keeps its shader extensions below 2.0: shaders pass through them.
 std::string ShadersThroughExtensions(const char* version) {
-    return std::string("Shaders: runs through the older shader extensions, where OpenGL 2.0 runs "
-                       "it fully; this driver offers OpenGL ") +
+    return std::string(
+               "Shaders: runs through the older shader extensions, where OpenGL 2.0 runs "
+               "it fully; this driver offers OpenGL ") +
            version;
 }
 
@@ -112,7 +113,11 @@ const SProbeCase kProbeCases[] = {
       "Water: needs shaders and framebuffer objects; this driver lacks framebuffer objects",
       "Shadows: needs shaders, framebuffer objects and array textures; this driver lacks "
       "framebuffer objects"}},
-    {"Gl14", {"GL 1.4", "1.4", nullptr}, "Pushing it", "conditional", 3,
+    {"Gl14",
+     {"GL 1.4", "1.4", nullptr},
+     "Pushing it",
+     "conditional",
+     3,
      {ShadersThroughExtensions("1.4")}},
     {"Gl14WithoutVertexBuffers",
      {"GL 1.4 without ARB_vertex_buffer_object", "1.4", "-GL_ARB_vertex_buffer_object"},
@@ -120,7 +125,11 @@ const SProbeCase kProbeCases[] = {
      "fail",
      1,
      {ShadersThroughExtensions("1.4")}},
-    {"Gl11", {"GL 1.1", "1.1", nullptr}, "No way, not ever", "fail", 1,
+    {"Gl11",
+     {"GL 1.1", "1.1", nullptr},
+     "No way, not ever",
+     "fail",
+     1,
      {ShadersThroughExtensions("1.1")}},
 };
 
@@ -130,7 +139,8 @@ std::vector<std::string> ReasonsOf(const SJsonValue& probe) {
     const SJsonValue* diagnosis = probe.Find("diagnosis");
     const SJsonValue* items = diagnosis != nullptr ? diagnosis->Find("reasons") : nullptr;
     for (size_t i = 0; items != nullptr && i < items->items.size(); ++i) {
-        reasons.push_back(items->items[i].String("feature") + ": " + items->items[i].String("text"));
+        reasons.push_back(items->items[i].String("feature") + ": " +
+                          items->items[i].String("text"));
     }
     return reasons;
 }
@@ -207,9 +217,9 @@ TEST_P(ProbeUnderMesaTest, JsonFollowsTheSchemaAndReadsWhatGlxinfoReads) {
     for (const std::string& reason : c.reasons) {
         reasonLines += "\t" + reason + "\n";
     }
-    EXPECT_NE(text.out.find(std::string("\nDiagnosis: software renderer\n\t") + kSoftwareAdvice +
-                            "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.out.find(std::string("\nDiagnosis: software renderer\n\t") + kSoftwareAdvice + "\n"),
+        std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find(reasonLines + "Game will run: "), std::string::npos) << text.out;
 }
@@ -240,9 +250,9 @@ TEST(ProbeTest, AlwaysSoftwareIsDiagnosedAsASoftwareRenderer) {
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find(std::string("\nGraphics adapters:\n")), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find("(tested)"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find(std::string("\nDiagnosis: software renderer\n\t") + kSoftwareAdvice +
-                            "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.out.find(std::string("\nDiagnosis: software renderer\n\t") + kSoftwareAdvice + "\n"),
+        std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("\nGame will run: 120%\n"), std::string::npos) << text.out;
 }

@@ -23,10 +23,10 @@
 #include "tests/app/whole_run.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/child_process.h"
-#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
+#include "util/flat_json.h"
 
 namespace {
 

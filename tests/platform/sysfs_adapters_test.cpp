@@ -146,10 +146,11 @@ TEST_F(SysfsAdaptersTest, WithoutADatabaseOrWithABrokenOneOnlyTheNumbersAreKnown
     AddPciDevice({"0000:00:02.0", "0x8086", "0x5916", "0x030000", "1"});
     AddPciDevice({"0000:01:00.0", "0x10de", "0x1f91", "0x030200", nullptr});
     Write(fs::path(folder) / "broken.ids", "8086  Intel Corporation\nthis is no entry\n");
-    for (const std::string& file :
-         {(fs::path(folder) / "missing.ids").string(), (fs::path(folder) / "broken.ids").string()}) {
+    for (const std::string& file : {(fs::path(folder) / "missing.ids").string(),
+                                    (fs::path(folder) / "broken.ids").string()}) {
         SCOPED_TRACE(file);
-        const std::vector<SGraphicsAdapter> adapters = ListGraphicsAdaptersUnder(root.string(), file);
+        const std::vector<SGraphicsAdapter> adapters =
+            ListGraphicsAdaptersUnder(root.string(), file);
         ASSERT_EQ(adapters.size(), 2u);
         ExpectAdapter(adapters[0], 0x8086, 0x5916, "", "", true);
         ExpectAdapter(adapters[1], 0x10de, 0x1f91, "", "", false);
@@ -171,8 +172,8 @@ TEST_F(SysfsAdaptersTest, ADrmCardOfAPlatformDeviceOrNoTreeGivesNothing) {
     fs::create_directory_symlink("../../../devices/platform/simple-framebuffer.0",
                                  root / "class" / "drm" / "card0" / "device");
     EXPECT_TRUE(List().empty());
-    EXPECT_TRUE(ListGraphicsAdaptersUnder((fs::path(folder) / "nothing").string(), database)
-                    .empty());
+    EXPECT_TRUE(
+        ListGraphicsAdaptersUnder((fs::path(folder) / "nothing").string(), database).empty());
 }
 
 TEST_F(SysfsAdaptersTest, TheListingStopsAtItsLimit) {

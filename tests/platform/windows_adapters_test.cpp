@@ -17,7 +17,8 @@
 namespace {
 
 // The device setup class of display adapters.
-const GUID kDisplayClass = {0x4d36e968, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+const GUID kDisplayClass = {
+    0x4d36e968, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 constexpr DWORD kPropertyChars = 1024;
 
 struct SSetupAdapter {
@@ -52,8 +53,8 @@ std::vector<SSetupAdapter> SetupDisplayAdapters() {
     SP_DEVINFO_DATA info = {};
     info.cbSize = sizeof info;
     for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &info); ++i) {
-        adapters.push_back({Property(set, &info, SPDRP_HARDWAREID),
-                            Property(set, &info, SPDRP_DEVICEDESC)});
+        adapters.push_back(
+            {Property(set, &info, SPDRP_HARDWAREID), Property(set, &info, SPDRP_DEVICEDESC)});
     }
     SetupDiDestroyDeviceInfoList(set);
     return adapters;
