@@ -1,7 +1,11 @@
 #include "app/gloamtest_dialog.h"
 
+#include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 #include "api/hf_api.h"
 #include "app/failure_text.h"
@@ -117,10 +121,19 @@ void CGloamTestDialog::OnClose(wxCloseEvent& event) {
 }
 
 void CGloamTestDialog::OnPageChanged(wxNotebookEvent& event) {
-    const int selection = event.GetSelection();
-    SetSize(selection != 0 ? kDetailSize : kBasicSize);
+    SetSize(SizeForPage(event.GetSelection()));
     UpdateLogControl();
     event.Skip();
+}
+
+wxSize CGloamTestDialog::SizeForPage(int page) const {
+    const wxSize size = page != 0 ? kDetailSize : kBasicSize;
+    wxWindow* panel = notebook->GetPage(static_cast<size_t>(page));
+    if (pageFrameHeight == 0 || panel == nullptr || panel->GetSizer() == nullptr) {
+        return size;
+    }
+    const int needed = panel->GetSizer()->CalcMin().GetHeight() + pageFrameHeight;
+    return wxSize(size.GetWidth(), std::max(size.GetHeight(), needed));
 }
 
 void CGloamTestDialog::WriteLog(const wxString& text) {
@@ -196,6 +209,72 @@ void CGloamTestDialog::ShowFeatureRows(const SCapabilityFlags& flags) {
         ShowTestResult(wxString::FromUTF8(row.name), row.passes, ToRequirements(row.requirements),
                        icon, row.reservations, wxString::FromUTF8(row.reason), note);
     }
+}
+
+namespace {
+
+// Sets a text that wraps at `width`, shown only when it has something to say.
+void SetWrappedText(wxStaticText* control, const std::string& text, int width) {
+    control->SetLabel(wxString::FromUTF8(text));
+    control->Wrap(width);
+    control->Show(!text.empty());
+}
+
+}  // namespace
+
+void CGloamTestDialog::ShowDiagnosis(const SDiagnosis& diagnosis) {
+    SetWrappedText(adviceText, diagnosis.advice, kAdviceWrapWidth);
+    adviceLink->SetURL(wxString::FromUTF8(diagnosis.link));
+    adviceLink->Show(!diagnosis.link.empty());
+    const struct {
+        EFeatureRow row;
+        wxStaticText* why;
+    } rows[] = {{EFeatureRow::Shaders, shadersWhy},
+                {EFeatureRow::FramebufferObjects, fboWhy},
+                {EFeatureRow::PlayerPanel, playerWhy},
+                {EFeatureRow::Water, waterWhy},
+                {EFeatureRow::Shadows, shadowsWhy}};
+    for (const auto& row : rows) {
+        std::string text;
+        for (const SRowReason& reason : diagnosis.reasons) {
+            if (reason.row == row.row) {
+                text = reason.text;
+            }
+        }
+        SetWrappedText(row.why, text, kReasonWrapWidth);
+    }
+    basicPage->Layout();
+    detailPage->Layout();
+    // Measured once, while the window still has the size it was laid out
+    // at: the tabs, the button and the borders take what the page does not.
+    if (pageFrameHeight == 0) {
+        pageFrameHeight = GetSize().GetHeight() - notebook->GetCurrentPage()->GetSize().GetHeight();
+    }
+    const wxSize fit = SizeForPage(notebook->GetSelection());
+    if (GetSize().GetHeight() < fit.GetHeight()) {
+        SetSize(wxSize(GetSize().GetWidth(), fit.GetHeight()));
+    }
+}
+
+void CGloamTestDialog::SetSummary(const wxString& text) {
+    summary = text;
+    copyButton->Enable(!summary.empty());
+}
+
+bool CGloamTestDialog::CopySummary() {
+    if (!wxTheClipboard->Open()) {
+        return false;
+    }
+    wxTheClipboard->SetData(new wxTextDataObject(summary));
+    // Where the system can, the text stays on the clipboard after the
+    // program ends.
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+    return true;
+}
+
+void CGloamTestDialog::OnCopy(wxCommandEvent& /*event*/) {
+    CopySummary();
 }
 
 bool CGloamTestDialog::LogIn() {

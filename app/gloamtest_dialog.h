@@ -11,6 +11,7 @@
 #include "app/failure_text.h"
 #include "app/gloamtest_dialog_base.h"
 #include "app/settings.h"
+#include "diagnosis/diagnosis.h"
 #include "verdict/feature_rows.h"
 
 class CHFApi;
@@ -18,6 +19,10 @@ class CHFApi;
 // The log shows only when its page is at least this tall: in less, GTK's
 // scroll bar has no room and GTK complains.
 constexpr int kMinLogHeight = 80;
+// Widths the diagnosis' texts wrap at: the advice across the Basic page,
+// a row's reason beside the Detail page's icons.
+constexpr int kAdviceWrapWidth = 360;
+constexpr int kReasonWrapWidth = 320;
 
 // Requirement name to value, in ascending order of the names.
 using CRequirements = std::map<wxString, bool>;
@@ -48,6 +53,18 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // All feature rows for the given flags, in order, through ShowTestResult.
     void ShowFeatureRows(const SCapabilityFlags& flags);
 
+    // The diagnosis: its advice under the verdict with the driver page as
+    // "What to do" when it has one, and its reasons under their rows (the
+    // others' emptied). The window grows to show them on the current page,
+    // and on the others when they are selected.
+    void ShowDiagnosis(const SDiagnosis& diagnosis);
+
+    // The run's summary for the Copy button, which works once there is one.
+    void SetSummary(const wxString& summary);
+    // Puts the summary on the clipboard as plain text; false when the
+    // clipboard cannot be opened.
+    bool CopySummary();
+
     // Asks for the account until the web API accepts it (true) or the user
     // cancels (false, after the message box "Login failed!").
     bool LogIn();
@@ -68,6 +85,9 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     // Shows the log when its page is selected and has room, else hides it.
     void UpdateLogControl();
     void OnTest(wxCommandEvent& event) override;
+    void OnCopy(wxCommandEvent& event) override;
+    // The size for `page`: its layout size, taller where its texts need it.
+    wxSize SizeForPage(int page) const;
 
     // Appends a piece of the run's log at the insertion point.
     void WriteLog(const wxString& text);
@@ -102,4 +122,8 @@ class CGloamTestDialog : public CGloamTestDialogBase {
     wxString runNotes;
     SAppSettings settings;
     bool settingsGiven = false;  // UseSettings was called
+    wxString summary;            // what Copy puts on the clipboard
+    // The window's height beyond a page's (tabs, button, borders), measured
+    // when a diagnosis is first shown; 0 before.
+    int pageFrameHeight = 0;
 };

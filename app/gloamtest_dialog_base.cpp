@@ -35,8 +35,26 @@ wxStaticText* NewText(wxWindow* page, const wxString& label) {
     return text;
 }
 
+// A row's reason, under its label; empty and hidden until a run needs it.
+wxStaticText* NewWhyText(wxWindow* page) {
+    wxStaticText* text = NewText(page, wxEmptyString);
+    text->Hide();
+    return text;
+}
+
 void AddCell(wxGridBagSizer* grid, wxWindow* control, int row, int column, int columnSpan = 1) {
     grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columnSpan), wxALL, kBorder);
+}
+
+// A Detail row's icon spans its label's row and its reason's below, so the
+// reason stands right under the label, beside the icon.
+void AddRowIcon(wxGridBagSizer* grid, wxWindow* icon, int row) {
+    grid->Add(icon, wxGBPosition(row, 0), wxGBSpan(2, 1), wxALL, kBorder);
+}
+
+// A reason has no border above: it belongs to the label over it.
+void AddWhyCell(wxGridBagSizer* grid, wxWindow* why, int row) {
+    grid->Add(why, wxGBPosition(row, 1), wxGBSpan(1, 2), wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
 }
 
 wxPanel* NewPage(wxNotebook* notebook) {
@@ -72,6 +90,14 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     AddCell(basicGrid, verdictLabel, 0, 1);
     verdictText = NewText(basicPage, wxEmptyString);
     AddCell(basicGrid, verdictText, 0, 2);
+    adviceText = NewText(basicPage, wxEmptyString);
+    adviceText->Hide();
+    AddCell(basicGrid, adviceText, 1, 0, 3);
+    adviceLink =
+        new wxHyperlinkCtrl(basicPage, wxID_ANY, "What to do", wxEmptyString, wxDefaultPosition,
+                            wxDefaultSize, wxHL_DEFAULT_STYLE, "adviceLink");
+    adviceLink->Hide();
+    AddCell(basicGrid, adviceLink, 2, 0, 3);
     SetGrowableColumns(basicGrid);
     basicSizer->Add(basicGrid, 1, wxEXPAND, kBorder);
     FinishPage(basicPage, basicSizer);
@@ -84,33 +110,43 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     boringLabel = NewText(detailPage, "Boring stuff:");
     AddCell(detailGrid, boringLabel, 0, 0, 3);
     shadersIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, shadersIcon, 1, 0);
+    AddRowIcon(detailGrid, shadersIcon, 1);
     shadersLabel = NewText(detailPage, "Shaders. \n(Used for most effects)");
     AddCell(detailGrid, shadersLabel, 1, 1);
     shadersNote = NewText(detailPage, wxEmptyString);
     AddCell(detailGrid, shadersNote, 1, 2);
+    shadersWhy = NewWhyText(detailPage);
+    AddWhyCell(detailGrid, shadersWhy, 2);
     fboIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, fboIcon, 2, 0);
+    AddRowIcon(detailGrid, fboIcon, 3);
     fboLabel = NewText(detailPage, "Framebuffer objects. \n(Used for many effects)");
-    AddCell(detailGrid, fboLabel, 2, 1);
+    AddCell(detailGrid, fboLabel, 3, 1);
     fboNote = NewText(detailPage, wxEmptyString);
-    AddCell(detailGrid, fboNote, 2, 2);
+    AddCell(detailGrid, fboNote, 3, 2);
+    fboWhy = NewWhyText(detailPage);
+    AddWhyCell(detailGrid, fboWhy, 4);
     featuresLabel = NewText(detailPage, "Game features:");
-    AddCell(detailGrid, featuresLabel, 3, 0, 3);
+    AddCell(detailGrid, featuresLabel, 5, 0, 3);
     playerIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, playerIcon, 4, 0);
+    AddRowIcon(detailGrid, playerIcon, 6);
     playerLabel = NewText(detailPage, "Player screen and save screenshots");
-    AddCell(detailGrid, playerLabel, 4, 1);
+    AddCell(detailGrid, playerLabel, 6, 1);
+    playerWhy = NewWhyText(detailPage);
+    AddWhyCell(detailGrid, playerWhy, 7);
     // Water is shown above Shadows although Shadows is created first; the
     // grid cells, not the creation order, decide the rows.
     waterIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, waterIcon, 5, 0);
+    AddRowIcon(detailGrid, waterIcon, 8);
     shadowsIcon = NewBitmap(detailPage);
-    AddCell(detailGrid, shadowsIcon, 6, 0);
+    AddRowIcon(detailGrid, shadowsIcon, 10);
     shadowsLabel = NewText(detailPage, "Shadows");
-    AddCell(detailGrid, shadowsLabel, 6, 1);
+    AddCell(detailGrid, shadowsLabel, 10, 1);
     waterLabel = NewText(detailPage, "Water");
-    AddCell(detailGrid, waterLabel, 5, 1);
+    AddCell(detailGrid, waterLabel, 8, 1);
+    waterWhy = NewWhyText(detailPage);
+    AddWhyCell(detailGrid, waterWhy, 9);
+    shadowsWhy = NewWhyText(detailPage);
+    AddWhyCell(detailGrid, shadowsWhy, 11);
     SetGrowableColumns(detailGrid);
     detailSizer->Add(detailGrid, 1, wxEXPAND, kBorder);
     FinishPage(detailPage, detailSizer);
@@ -123,6 +159,10 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
         new wxTextCtrl(moreDetailPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
     moreDetailSizer->Add(detailText, 1, wxEXPAND | wxALL, kBorder);
+    copyButton = new wxButton(moreDetailPage, wxID_ANY, "Copy", wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "copyButton");
+    copyButton->Disable();
+    moreDetailSizer->Add(copyButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
     FinishPage(moreDetailPage, moreDetailSizer);
     notebook->AddPage(moreDetailPage, "More Detail", false);
 
@@ -141,6 +181,8 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
                       wxNotebookEventHandler(CGloamTestDialogBase::OnPageChanged), nullptr, this);
     testButton->Connect(wxEVT_COMMAND_BUTTON_CLICKED,
                         wxCommandEventHandler(CGloamTestDialogBase::OnTest), nullptr, this);
+    copyButton->Connect(wxEVT_COMMAND_BUTTON_CLICKED,
+                        wxCommandEventHandler(CGloamTestDialogBase::OnCopy), nullptr, this);
 }
 
 CGloamTestDialogBase::~CGloamTestDialogBase() {
@@ -150,4 +192,6 @@ CGloamTestDialogBase::~CGloamTestDialogBase() {
                          this);
     testButton->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED,
                            wxCommandEventHandler(CGloamTestDialogBase::OnTest), nullptr, this);
+    copyButton->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED,
+                           wxCommandEventHandler(CGloamTestDialogBase::OnCopy), nullptr, this);
 }

@@ -1,10 +1,11 @@
 // Layout of the main window: every control, its cell and its sizer, and the
-// three events, each routed to a virtual handler whose base version only lets
+// four events, each routed to a virtual handler whose base version only lets
 // the event go on. Behaviour lives in CGloamTestDialog.
 #pragma once
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/hyperlink.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
@@ -21,6 +22,7 @@ class CGloamTestDialogBase : public wxDialog {
     virtual void OnClose(wxCloseEvent& event) { event.Skip(); }
     virtual void OnPageChanged(wxNotebookEvent& event) { event.Skip(); }
     virtual void OnTest(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCopy(wxCommandEvent& event) { event.Skip(); }
 
     // Children belong to the window tree; these pointers do not own them.
     wxNotebook* notebook;
@@ -28,6 +30,10 @@ class CGloamTestDialogBase : public wxDialog {
     wxStaticBitmap* verdictIcon;
     wxStaticText* verdictLabel;
     wxStaticText* verdictText;
+    // The diagnosis' advice under the verdict, and the driver page; hidden
+    // while there is none.
+    wxStaticText* adviceText;
+    wxHyperlinkCtrl* adviceLink;
     wxPanel* detailPage;
     wxStaticText* boringLabel;
     wxStaticBitmap* shadersIcon;
@@ -43,7 +49,15 @@ class CGloamTestDialogBase : public wxDialog {
     wxStaticBitmap* shadowsIcon;
     wxStaticText* shadowsLabel;
     wxStaticText* waterLabel;
+    // Why a row failed or passed only through extensions, under the row;
+    // hidden while empty.
+    wxStaticText* shadersWhy;
+    wxStaticText* fboWhy;
+    wxStaticText* playerWhy;
+    wxStaticText* waterWhy;
+    wxStaticText* shadowsWhy;
     wxPanel* moreDetailPage;
     wxTextCtrl* detailText;
+    wxButton* copyButton;  // the run's summary to the clipboard
     wxButton* testButton;
 };

@@ -1,10 +1,13 @@
 #include "app/probe_output.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
-#include "webapi/stats_writer.h"
+#include "diagnosis/adapter_names.h"
 #include "glload/extension_list.h"
 #include "verdict/feature_row_text.h"
+#include "webapi/stats_writer.h"
 
 namespace {
 
@@ -71,10 +74,44 @@ std::string RowJson(const SFeatureResult& row) {
            Member("requirements", requirements) + "}";
 }
 
+std::string Hex4(uint16_t value) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04x", value);
+    return digits;
+}
+
+std::string AdaptersJson(const SDiagnosisInput& input) {
+    std::string adapters = "[";
+    for (size_t i = 0; i < input.adapters.size(); ++i) {
+        const SAdapterFacts& adapter = input.adapters[i];
+        adapters +=
+            std::string(i > 0 ? "," : "") + "{" + Member("name", Quoted(AdapterLogName(adapter))) +
+            "," + Member("vendorId", Quoted(adapter.vendorId != 0 ? Hex4(adapter.vendorId) : "")) +
+            "," + Member("deviceId", Quoted(adapter.vendorId != 0 ? Hex4(adapter.deviceId) : "")) +
+            "," + Member("primary", adapter.primary ? "true" : "false") + "," +
+            Member("tested", static_cast<int>(i) == input.testedAdapter ? "true" : "false") + "}";
+    }
+    return adapters + "]";
+}
+
+std::string DiagnosisJson(const SDiagnosis& diagnosis) {
+    std::string reasons = "[";
+    for (size_t i = 0; i < diagnosis.reasons.size(); ++i) {
+        reasons += std::string(i > 0 ? "," : "") + "{" +
+                   Member("feature", Quoted(diagnosis.reasons[i].feature)) + "," +
+                   Member("text", Quoted(diagnosis.reasons[i].text)) + "}";
+    }
+    reasons += "]";
+    return "{" + Member("situation", Quoted(SituationKey(diagnosis.situation))) + "," +
+           Member("advice", Quoted(diagnosis.advice)) + "," +
+           Member("link", Quoted(diagnosis.link)) + "," + Member("reasons", reasons) + "}";
+}
+
 }  // namespace
 
 std::string FormatProbeText(const SProbeFindings& findings) {
-    std::string text = FormatGLInfoLog(findings.info) + FormatCoreProfileLog(findings.coreProfile);
+    std::string text = FormatGLInfoLog(findings.info) + FormatCoreProfileLog(findings.coreProfile) +
+                       findings.diagnosis.log;
     text += std::string("Game will run: ") + findings.verdict.word + "\n";
     for (const SFeatureResult& row : findings.rows) {
         text += FeatureRowLogLine(row.name, row.passes, row.reservations, row.requirements);
@@ -101,7 +138,9 @@ std::string FormatProbeJson(const SProbeFindings& findings, const std::string& p
            Member("extensions", NameList(info.glExtensionsForReport)) + "," +
            Member("platformExtensions", NameList(info.platformExtensionsForReport)) + "," +
            Member("coreProfile", CoreProfileJson(findings.coreProfile)) + "," +
-           Member("verdict", verdict) + "," + Member("features", rows) + "}\n";
+           Member("verdict", verdict) + "," + Member("features", rows) + "," +
+           Member("adapters", AdaptersJson(findings.diagnosisInput)) + "," +
+           Member("diagnosis", DiagnosisJson(findings.diagnosis)) + "}\n";
 }
 
 int ProbeExitStatus(EVerdictIcon icon) {

@@ -16,9 +16,10 @@ constexpr int kExitFails = 1;
 constexpr int kExitNoProbe = 2;
 constexpr int kExitPushingIt = 3;
 
-// The GL information section and the core profile as the run log says
-// them, the verdict line, and the feature rows as the log says them (the
-// notes of conditional passes are in the JSON).
+// The GL information section, the core profile, the adapters and the
+// diagnosis as the run log says them, the verdict line, and the feature
+// rows as the log says them (the notes of conditional passes are in the
+// JSON).
 std::string FormatProbeText(const SProbeFindings& findings);
 
 // One JSON object on one line, with a line break after it.

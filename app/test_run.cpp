@@ -1,9 +1,10 @@
 // One compatibility test, behind the "Test!" button: sign-in, the probe
-// context, GL information, verdict, feature rows and the statistics report,
-// all on the GUI thread inside the click handler.
+// context, GL information, verdict, feature rows, the diagnosis and the
+// statistics report, all on the GUI thread inside the click handler.
 #include <wx/glcanvas.h>
 
 #include "app/gloamtest_dialog.h"
+#include "diagnosis/support_summary.h"
 #include "glprobe/probe_findings.h"
 
 namespace {
@@ -51,10 +52,14 @@ void CGloamTestDialog::OnTest(wxCommandEvent& /*event*/) {
     context->SetCurrent(*canvas);
     const SProbeFindings findings = ProbeCurrentContext();
     const CGLInfo& info = findings.info;
-    WriteLog(wxString::FromUTF8(FormatGLInfoLog(info) + FormatCoreProfileLog(findings.coreProfile)));
+    WriteLog(wxString::FromUTF8(FormatGLInfoLog(info) + FormatCoreProfileLog(findings.coreProfile) +
+                                findings.diagnosis.log));
 
     ShowVerdict(findings.flags);
     ShowFeatureRows(findings.flags);
+    ShowDiagnosis(findings.diagnosis);
+    SetSummary(wxString::FromUTF8(
+        FormatSupportSummary(findings.diagnosisInput, findings.diagnosis, findings.verdict)));
 
     delete canvas;
     SubmitStats(wxString::FromUTF8(info.version), wxString::FromUTF8(info.renderer),

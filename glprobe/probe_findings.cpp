@@ -3,6 +3,7 @@
 #include "glload/gl_loader.h"
 #include "glprobe/driver_text.h"
 #include "glprobe/loader_flags.h"
+#include "glprobe/system_facts.h"
 #include "platform/gl_hidden_context.h"
 
 namespace {
@@ -27,6 +28,8 @@ SProbeFindings ProbeCurrentContext() {
     findings.verdict = DecideVerdict(findings.flags);
     findings.rows = DecideFeatureRows(findings.flags);
     findings.coreProfile = ReadCoreProfile();
+    findings.diagnosisInput = ReadDiagnosisInput(findings.info, findings.flags);
+    findings.diagnosis = Diagnose(findings.diagnosisInput);
     return findings;
 }
 

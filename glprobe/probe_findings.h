@@ -1,13 +1,14 @@
 // Everything a test run learns from the driver, as one value: the GL
 // information of the current context, the loader's flags with the verdict
-// and the feature rows decided from them, and what a core-profile context
-// would offer. The window's run and the probe without a window both read
-// it here.
+// and the feature rows decided from them, what a core-profile context
+// would offer, and the diagnosis with the system's graphics adapters. The
+// window's run and the probe without a window both read it here.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "diagnosis/diagnosis.h"
 #include "glprobe/gl_info.h"
 #include "verdict/capability_flags.h"
 #include "verdict/feature_rows.h"
@@ -27,11 +28,14 @@ struct SProbeFindings {
     SVerdict verdict;
     std::vector<SFeatureResult> rows;
     SCoreProfile coreProfile;
+    SDiagnosisInput diagnosisInput;  // what the diagnosis was decided from
+    SDiagnosis diagnosis;
 };
 
 // Loads the GL entry points of the current context (InitGLLoader), reads
 // its information and decides the verdict and rows, then asks for a
-// core-profile context beside it; the current context stays current.
+// core-profile context beside it; the current context stays current. Last
+// it lists the graphics adapters and decides the diagnosis.
 SProbeFindings ProbeCurrentContext();
 
 // The log's line for the core profile: "Core profile: VERSION (RENDERER)",

@@ -2,13 +2,18 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/evtloop.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace {
 
 // Enough rounds for a resize, a deferred destruction and their follow-ups.
 constexpr int kPumpRounds = 5;
+// How often RunEventsUntil looks at its condition.
+constexpr int kConditionPollMs = 20;
 
 }  // namespace
 
@@ -16,6 +21,34 @@ void CTestDialog::ClickTest() {
     wxCommandEvent click(wxEVT_BUTTON, testButton->GetId());
     click.SetEventObject(testButton);
     testButton->ProcessWindowEvent(click);
+}
+
+void CTestDialog::ClickCopy() {
+    wxCommandEvent click(wxEVT_BUTTON, copyButton->GetId());
+    click.SetEventObject(copyButton);
+    copyButton->ProcessWindowEvent(click);
+}
+
+std::vector<wxStaticText*> CTestDialog::WhyTexts() const {
+    return {shadersWhy, fboWhy, playerWhy, waterWhy, shadowsWhy};
+}
+
+wxString ClipboardText() {
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) {
+            text = data.GetText();
+        }
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+wxString UnwrappedLabel(const wxStaticText* text) {
+    wxString label = text->GetLabel();
+    label.Replace("\n", " ");
+    return label;
 }
 
 std::vector<wxStaticBitmap*> CTestDialog::StatusIcons() const {
@@ -30,6 +63,27 @@ void PumpEvents() {
         }
         wxTheApp->ProcessIdle();
     }
+}
+
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
+    if (condition()) {
+        return true;
+    }
+    wxGUIEventLoop loop;
+    wxTimer poll;
+    int waitedMs = 0;
+    bool held = false;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        waitedMs += kConditionPollMs;
+        held = condition();
+        if (held || waitedMs >= timeoutMs) {
+            poll.Stop();
+            loop.Exit();
+        }
+    });
+    poll.Start(kConditionPollMs);
+    loop.Run();
+    return held;
 }
 
 bool Shows(const wxStaticBitmap* control, const wxBitmap& icon) {

@@ -3,6 +3,7 @@
 // (wxTEST_DIALOG from <wx/testing.h> hands each ShowModal to them).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,40 +19,63 @@ class CTestDialog : public CGloamTestDialog {
   public:
     explicit CTestDialog(CHFApi* api) : CGloamTestDialog(nullptr, api) {}
 
+    using CGloamTestDialogBase::adviceLink;
+    using CGloamTestDialogBase::adviceText;
     using CGloamTestDialogBase::basicPage;
     using CGloamTestDialogBase::boringLabel;
+    using CGloamTestDialogBase::copyButton;
     using CGloamTestDialogBase::detailPage;
     using CGloamTestDialogBase::detailText;
     using CGloamTestDialogBase::fboIcon;
     using CGloamTestDialogBase::fboLabel;
     using CGloamTestDialogBase::fboNote;
+    using CGloamTestDialogBase::fboWhy;
     using CGloamTestDialogBase::featuresLabel;
     using CGloamTestDialogBase::moreDetailPage;
     using CGloamTestDialogBase::notebook;
     using CGloamTestDialogBase::playerIcon;
     using CGloamTestDialogBase::playerLabel;
+    using CGloamTestDialogBase::playerWhy;
     using CGloamTestDialogBase::shadersIcon;
     using CGloamTestDialogBase::shadersLabel;
     using CGloamTestDialogBase::shadersNote;
+    using CGloamTestDialogBase::shadersWhy;
     using CGloamTestDialogBase::shadowsIcon;
     using CGloamTestDialogBase::shadowsLabel;
+    using CGloamTestDialogBase::shadowsWhy;
     using CGloamTestDialogBase::testButton;
     using CGloamTestDialogBase::verdictIcon;
     using CGloamTestDialogBase::verdictLabel;
     using CGloamTestDialogBase::verdictText;
     using CGloamTestDialogBase::waterIcon;
     using CGloamTestDialogBase::waterLabel;
+    using CGloamTestDialogBase::waterWhy;
     // What the sign-in keeps for the run's log.
     using CGloamTestDialog::runNotes;
 
     // Clicks "Test!" as the toolkit does: a button event from the button.
     void ClickTest();
+    // Clicks "Copy" the same way.
+    void ClickCopy();
+    // The five reason texts under the Detail rows, in row order.
+    std::vector<wxStaticText*> WhyTexts() const;
     // The six status icons, verdict first, in the order of the Detail rows.
     std::vector<wxStaticBitmap*> StatusIcons() const;
 };
 
 // Handles pending events, idle time and deferred deletions.
 void PumpEvents();
+
+// Runs the toolkit's event loop until `condition` holds (looked at every few
+// milliseconds) or `timeoutMs` have passed; whether it held. Only a running
+// loop lets GTK lay out a resized window's notebook pages.
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// The clipboard's plain text; empty when it holds none.
+wxString ClipboardText();
+
+// A static text's label as read: without the line breaks wrapping put in.
+wxString UnwrappedLabel(const wxStaticText* text);
 
 // Whether a static bitmap control currently shows `icon`.
 bool Shows(const wxStaticBitmap* control, const wxBitmap& icon);

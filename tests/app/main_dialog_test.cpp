@@ -59,35 +59,45 @@ TEST_F(MainDialogTest, EveryControlSitsInItsCellWithItsText) {
         int row;
         int column;
         int columnSpan;
+        int rowSpan = 1;
     };
     // Cells and labels as the layout lists them; the labels keep their
-    // trailing spaces and line feeds.
+    // trailing spaces and line feeds. A Detail row's icon spans the row of
+    // its reason below.
     const SCell cells[] = {
         {dialog->verdictIcon, dialog->basicPage, nullptr, 0, 0, 1},
         {dialog->verdictLabel, dialog->basicPage, "Game will run: ", 0, 1, 1},
         {dialog->verdictText, dialog->basicPage, "", 0, 2, 1},
+        // The advice and its link under the verdict, across the page.
+        {dialog->adviceText, dialog->basicPage, "", 1, 0, 3},
+        {dialog->adviceLink, dialog->basicPage, nullptr, 2, 0, 3},
         {dialog->boringLabel, dialog->detailPage, "Boring stuff:", 0, 0, 3},
-        {dialog->shadersIcon, dialog->detailPage, nullptr, 1, 0, 1},
+        {dialog->shadersIcon, dialog->detailPage, nullptr, 1, 0, 1, 2},
         {dialog->shadersLabel, dialog->detailPage, "Shaders. \n(Used for most effects)", 1, 1, 1},
         {dialog->shadersNote, dialog->detailPage, "", 1, 2, 1},
-        {dialog->fboIcon, dialog->detailPage, nullptr, 2, 0, 1},
-        {dialog->fboLabel, dialog->detailPage, "Framebuffer objects. \n(Used for many effects)", 2,
+        {dialog->shadersWhy, dialog->detailPage, "", 2, 1, 2},
+        {dialog->fboIcon, dialog->detailPage, nullptr, 3, 0, 1, 2},
+        {dialog->fboLabel, dialog->detailPage, "Framebuffer objects. \n(Used for many effects)", 3,
          1, 1},
-        {dialog->fboNote, dialog->detailPage, "", 2, 2, 1},
-        {dialog->featuresLabel, dialog->detailPage, "Game features:", 3, 0, 3},
-        {dialog->playerIcon, dialog->detailPage, nullptr, 4, 0, 1},
-        {dialog->playerLabel, dialog->detailPage, "Player screen and save screenshots", 4, 1, 1},
+        {dialog->fboNote, dialog->detailPage, "", 3, 2, 1},
+        {dialog->fboWhy, dialog->detailPage, "", 4, 1, 2},
+        {dialog->featuresLabel, dialog->detailPage, "Game features:", 5, 0, 3},
+        {dialog->playerIcon, dialog->detailPage, nullptr, 6, 0, 1, 2},
+        {dialog->playerLabel, dialog->detailPage, "Player screen and save screenshots", 6, 1, 1},
+        {dialog->playerWhy, dialog->detailPage, "", 7, 1, 2},
         // Water above Shadows, although Shadows' controls are created first.
-        {dialog->waterIcon, dialog->detailPage, nullptr, 5, 0, 1},
-        {dialog->waterLabel, dialog->detailPage, "Water", 5, 1, 1},
-        {dialog->shadowsIcon, dialog->detailPage, nullptr, 6, 0, 1},
-        {dialog->shadowsLabel, dialog->detailPage, "Shadows", 6, 1, 1},
+        {dialog->waterIcon, dialog->detailPage, nullptr, 8, 0, 1, 2},
+        {dialog->waterLabel, dialog->detailPage, "Water", 8, 1, 1},
+        {dialog->waterWhy, dialog->detailPage, "", 9, 1, 2},
+        {dialog->shadowsIcon, dialog->detailPage, nullptr, 10, 0, 1, 2},
+        {dialog->shadowsLabel, dialog->detailPage, "Shadows", 10, 1, 1},
+        {dialog->shadowsWhy, dialog->detailPage, "", 11, 1, 2},
     };
     for (const SCell& cell : cells) {
         SCOPED_TRACE(cell.label != nullptr ? cell.label : "(bitmap)");
         EXPECT_EQ(cell.control->GetParent(), cell.page);
         EXPECT_EQ(CellOf(cell.control), wxGBPosition(cell.row, cell.column));
-        EXPECT_EQ(SpanOf(cell.control), wxGBSpan(1, cell.columnSpan));
+        EXPECT_EQ(SpanOf(cell.control), wxGBSpan(cell.rowSpan, cell.columnSpan));
         if (cell.label != nullptr) {
             EXPECT_EQ(static_cast<wxStaticText*>(cell.control)->GetLabel(),
                       wxString::FromUTF8(cell.label));
@@ -103,6 +113,10 @@ TEST_F(MainDialogTest, LogIsAnEmptyReadOnlyMultilineTextOnTheMoreDetailPage) {
     EXPECT_TRUE(dialog->detailText->IsMultiLine());
     EXPECT_FALSE(dialog->detailText->IsEditable());
     EXPECT_EQ(dialog->detailText->GetValue(), "");
+    // Copy sits under the log and has nothing to copy before a run.
+    EXPECT_EQ(dialog->copyButton->GetParent(), dialog->moreDetailPage);
+    EXPECT_EQ(dialog->copyButton->GetLabel(), "Copy");
+    EXPECT_FALSE(dialog->copyButton->IsEnabled());
 }
 
 TEST_F(MainDialogTest, StartsOnBasicAt400x145WithSixPendingIcons) {
@@ -114,6 +128,12 @@ TEST_F(MainDialogTest, StartsOnBasicAt400x145WithSixPendingIcons) {
     EXPECT_EQ(dialog->verdictText->GetLabel(), "");
     EXPECT_EQ(dialog->shadersNote->GetLabel(), "");
     EXPECT_EQ(dialog->fboNote->GetLabel(), "");
+    // No advice, link or reason before a run.
+    EXPECT_FALSE(dialog->adviceText->IsShown());
+    EXPECT_FALSE(dialog->adviceLink->IsShown());
+    for (wxStaticText* why : dialog->WhyTexts()) {
+        EXPECT_FALSE(why->IsShown());
+    }
 }
 
 TEST_F(MainDialogTest, PageChangesSetTheSizeOfThatPage) {

@@ -1,6 +1,7 @@
 // The probe without a window, run as the program itself: its options and
 // exit statuses, a missing display, and under several Mesa settings its JSON
-// checked against the schema and against what glxinfo reads.
+// checked against the schema and against what glxinfo reads, with the
+// diagnosis each setting must give.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,7 +79,21 @@ struct SProbeCase {
     const char* verdict;
     const char* result;
     int exitStatus;
+    std::vector<std::string> reasons;  // "Feature: text", in row order
 };
+
+// Every setting runs on llvmpipe, Mesa's software renderer.
+constexpr char kSoftwareAdvice[] =
+    "The test ran on the processor instead of a graphics adapter, so the game would be far too "
+    "slow: install or enable the graphics driver.";
+
+// Mesa keeps its shader extensions below 2.0: shaders pass through them.
+std::string ShadersThroughExtensions(const char* version) {
+    return std::string(
+               "Shaders: runs through the older shader extensions, where OpenGL 2.0 runs "
+               "it fully; this driver offers OpenGL ") +
+           version;
+}
 
 void PrintTo(const SProbeCase& c, std::ostream* os) {
     *os << c.name;
@@ -86,24 +101,60 @@ void PrintTo(const SProbeCase& c, std::ostream* os) {
 
 // Verdicts by the version ladder the game uses, written out by hand.
 const SProbeCase kProbeCases[] = {
-    {"Llvmpipe", {"llvmpipe", nullptr, nullptr}, "120%", "bonus", 0},
-    {"Gl33", {"GL 3.3", "3.3", nullptr}, "Definitely", "pass", 0},
-    {"Gl21", {"GL 2.1", "2.1", nullptr}, "Yes", "pass", 0},
+    {"Llvmpipe", {"llvmpipe", nullptr, nullptr}, "120%", "bonus", 0, {}},
+    {"Gl33", {"GL 3.3", "3.3", nullptr}, "Definitely", "pass", 0, {}},
+    {"Gl21", {"GL 2.1", "2.1", nullptr}, "Yes", "pass", 0, {}},
     // Mesa prints a warning on standard output for an extension it cannot
     // disable: the JSON must stay one clean object all the same.
     {"Gl21WarningDriver",
      {"GL 2.1, asked to disable EXT_framebuffer_blit", "2.1", "-GL_EXT_framebuffer_blit"},
      "Yes",
      "pass",
-     0},
-    {"Gl14", {"GL 1.4", "1.4", nullptr}, "Pushing it", "conditional", 3},
+     0,
+     {}},
+    {"Gl21WithoutFramebufferObjects",
+     {"GL 2.1 without framebuffer object extensions", "2.1",
+      "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_blit"},
+     "Yes",
+     "pass",
+     0,
+     {"Framebuffer objects: needs OpenGL 3.0, or the framebuffer-object extension; this driver "
+      "offers OpenGL 2.1",
+      "Player screen: needs framebuffer objects, which this driver lacks",
+      "Water: needs shaders and framebuffer objects; this driver lacks framebuffer objects",
+      "Shadows: needs shaders, framebuffer objects and array textures; this driver lacks "
+      "framebuffer objects"}},
+    {"Gl14",
+     {"GL 1.4", "1.4", nullptr},
+     "Pushing it",
+     "conditional",
+     3,
+     {ShadersThroughExtensions("1.4")}},
     {"Gl14WithoutVertexBuffers",
      {"GL 1.4 without ARB_vertex_buffer_object", "1.4", "-GL_ARB_vertex_buffer_object"},
      "No",
      "fail",
-     1},
-    {"Gl11", {"GL 1.1", "1.1", nullptr}, "No way, not ever", "fail", 1},
+     1,
+     {ShadersThroughExtensions("1.4")}},
+    {"Gl11",
+     {"GL 1.1", "1.1", nullptr},
+     "No way, not ever",
+     "fail",
+     1,
+     {ShadersThroughExtensions("1.1")}},
 };
+
+// The diagnosis' reasons in the JSON, as "Feature: text".
+std::vector<std::string> ReasonsOf(const SJsonValue& probe) {
+    std::vector<std::string> reasons;
+    const SJsonValue* diagnosis = probe.Find("diagnosis");
+    const SJsonValue* items = diagnosis != nullptr ? diagnosis->Find("reasons") : nullptr;
+    for (size_t i = 0; items != nullptr && i < items->items.size(); ++i) {
+        reasons.push_back(items->items[i].String("feature") + ": " +
+                          items->items[i].String("text"));
+    }
+    return reasons;
+}
 
 std::vector<std::string> Strings(const SJsonValue* array) {
     std::vector<std::string> strings;
@@ -152,6 +203,16 @@ TEST_P(ProbeUnderMesaTest, JsonFollowsTheSchemaAndReadsWhatGlxinfoReads) {
     EXPECT_EQ(verdict->String("text"), c.verdict);
     EXPECT_EQ(verdict->String("result"), c.result);
 
+    const SJsonValue* diagnosis = probe.Find("diagnosis");
+    ASSERT_NE(diagnosis, nullptr);
+    EXPECT_EQ(diagnosis->String("situation"), "software-renderer");
+    EXPECT_EQ(diagnosis->String("advice"), kSoftwareAdvice);
+    EXPECT_EQ(ReasonsOf(probe), c.reasons);
+    // llvmpipe names no adapter's maker: none is the tested one.
+    for (const SJsonValue& adapter : probe.Find("adapters")->items) {
+        EXPECT_FALSE(adapter.Find("tested")->boolean) << adapter.String("name");
+    }
+
     // The text form ends the same way and names the same core profile.
     const CProcessResult text =
         RunCommand(CommandUnderSetting(c.setting, ProgramCommand({"--probe"})));
@@ -163,6 +224,48 @@ TEST_P(ProbeUnderMesaTest, JsonFollowsTheSchemaAndReadsWhatGlxinfoReads) {
                                      ? "\nCore profile: no core profile ("
                                      : "\nCore profile: " + glxinfo.coreVersion + " (";
     EXPECT_NE(text.out.find(coreLine), std::string::npos) << text.out;
+    std::string reasonLines;
+    for (const std::string& reason : c.reasons) {
+        reasonLines += "\t" + reason + "\n";
+    }
+    EXPECT_NE(
+        text.out.find(std::string("\nDiagnosis: software renderer\n\t") + kSoftwareAdvice + "\n"),
+        std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(reasonLines + "Game will run: "), std::string::npos) << text.out;
+}
+
+// LIBGL_ALWAYS_SOFTWARE makes Mesa draw on the processor whatever adapter
+// there is: the probe says so, in the JSON and in the text, and names no
+// tested adapter.
+TEST(ProbeTest, AlwaysSoftwareIsDiagnosedAsASoftwareRenderer) {
+    const std::vector<std::string> software = {"/usr/bin/env", "LIBGL_ALWAYS_SOFTWARE=1",
+                                               GLOAMTEST_PROGRAM_PATH};
+    std::vector<std::string> json = software;
+    json.push_back("--json");
+    const CProcessResult result = RunCommand(json);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(SchemaProblems(result.out), "");
+    SJsonValue probe;
+    std::string error;
+    ASSERT_TRUE(ParseJson(result.out, probe, error)) << error << "\n" << result.out;
+    const SJsonValue* diagnosis = probe.Find("diagnosis");
+    ASSERT_NE(diagnosis, nullptr);
+    EXPECT_EQ(diagnosis->String("situation"), "software-renderer");
+    EXPECT_EQ(diagnosis->String("advice"), kSoftwareAdvice);
+    EXPECT_TRUE(ReasonsOf(probe).empty());
+
+    std::vector<std::string> textCommand = software;
+    textCommand.push_back("--probe");
+    const CProcessResult text = RunCommand(textCommand);
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.out.find(std::string("\nGraphics adapters:\n")), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("(tested)"), std::string::npos) << text.out;
+    EXPECT_NE(
+        text.out.find(std::string("\nDiagnosis: software renderer\n\t") + kSoftwareAdvice + "\n"),
+        std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\nGame will run: 120%\n"), std::string::npos) << text.out;
 }
 
 // Driver strings are the driver's; the JSON writer must carry any of them.

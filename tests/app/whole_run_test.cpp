@@ -1,9 +1,10 @@
 // One whole test run in-process per driver setting, against the real
 // reference server on Mesa's llvmpipe: the log from "GL Info:" to "Done!",
-// the verdict and rows that the setting must give, and the report the
-// server stored compared with what glxinfo and the probe read. Expected
-// verdicts and rows are written out by hand for the flags each Mesa setting
-// leaves (checked against glxinfo first).
+// the verdict, rows and diagnosis that the setting must give, the summary
+// Copy puts on the clipboard, and the report the server stored compared
+// with what glxinfo and the probe read. Expected verdicts, rows and reasons
+// are written out by hand for the flags each Mesa setting leaves (checked
+// against glxinfo first).
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,15 +17,16 @@
 
 #include "api/hf_api.h"
 #include "app/status_icons.h"
+#include "platform/graphics_adapters.h"
 #include "tests/app/gui_support.h"
 #include "tests/app/probe_program.h"
 #include "tests/app/whole_run.h"
 #include "tests/glload/mesa_child.h"
 #include "tests/support/child_process.h"
-#include "util/flat_json.h"
 #include "tests/support/host_name.h"
 #include "tests/support/reference_server.h"
 #include "tests/support/scoped_env.h"
+#include "util/flat_json.h"
 
 namespace {
 
@@ -41,12 +43,22 @@ struct SRunCase {
     const wxBitmap* verdictIcon;
     const wxBitmap* rowIcons[5];  // shaders, fbo, player, water, shadows
     const char* rows;             // the rows' log lines
+    const char* whys[5];          // the reason under each row; null: none
 };
 
 // Names the case in test output instead of its bytes.
 void PrintTo(const SRunCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+// Every run is on llvmpipe, Mesa's software renderer.
+const char* const kSoftwareAdvice =
+    "The test ran on the processor instead of a graphics adapter, so the game would be far too "
+    "slow: install or enable the graphics driver.";
+
+// The features' names in the reasons' log lines, in row order.
+const char* const kFeatureNames[5] = {"Shaders", "Framebuffer objects", "Player screen", "Water",
+                                      "Shadows"};
 
 const char* const kAllPass =
     "Shaders test: PASS!\n"
@@ -66,7 +78,8 @@ std::vector<SRunCase> RunCases() {
          "120%",
          &iconBonus,
          {&iconPass, &iconPass, &iconPass, &iconPass, &iconPass},
-         kAllPass},
+         kAllPass,
+         {}},
         {"Gl15ExtensionsWithoutTextureArray",
          {"GL 1.5 without ARB_framebuffer_object and EXT_texture_array", "1.5",
           "-GL_ARB_framebuffer_object -GL_EXT_texture_array"},
@@ -82,7 +95,11 @@ std::vector<SRunCase> RunCases() {
          "Player panel test: PASS!\n"
          "Water test: PASS!\n"
          "Shadows test: FAIL! (Array textures: false, FBOs: true, GL3: false, Shaders: true)\n"
-         "Every test passed test: FAIL! ()\n"},
+         "Every test passed test: FAIL! ()\n",
+         {"runs through the older shader extensions, where OpenGL 2.0 runs it fully; this driver "
+          "offers OpenGL 1.5",
+          nullptr, nullptr, nullptr,
+          "needs OpenGL 3.0, or the array-texture extension; this driver offers OpenGL 1.5"}},
         // Mesa ties GL_EXT_framebuffer_object to GL_EXT_framebuffer_blit, so
         // it cannot play "EXT fbo without blit" (the flag tables cover that);
         // without either, the EXT route is closed as well.
@@ -100,7 +117,13 @@ std::vector<SRunCase> RunCases() {
          "Player panel test: FAIL! (FBOs: false)\n"
          "Water test: FAIL! (FBOs: false, Shaders: true)\n"
          "Shadows test: FAIL! (Array textures: true, FBOs: false, GL3: false, Shaders: true)\n"
-         "Every test passed test: FAIL! ()\n"},
+         "Every test passed test: FAIL! ()\n",
+         {nullptr,
+          "needs OpenGL 3.0, or the framebuffer-object extension; this driver offers OpenGL 2.1",
+          "needs framebuffer objects, which this driver lacks",
+          "needs shaders and framebuffer objects; this driver lacks framebuffer objects",
+          "needs shaders, framebuffer objects and array textures; this driver lacks framebuffer "
+          "objects"}},
         {"Gl14OneShaderExtension",
          {"GL 1.4 without ARB_fragment_shader", "1.4", "-GL_ARB_fragment_shader"},
          false,
@@ -115,8 +138,49 @@ std::vector<SRunCase> RunCases() {
          "Player panel test: PASS!\n"
          "Water test: FAIL! (FBOs: true, Shaders: false)\n"
          "Shadows test: FAIL! (Array textures: true, FBOs: true, GL3: false, Shaders: false)\n"
-         "Every test passed test: FAIL! ()\n"},
+         "Every test passed test: FAIL! ()\n",
+         {"needs OpenGL 2.0, or the vertex- and fragment-shader extensions (this driver has only "
+          "the vertex-shader one); this driver offers OpenGL 1.4",
+          nullptr, nullptr, "needs shaders and framebuffer objects; this driver lacks shaders",
+          "needs shaders, framebuffer objects and array textures; this driver lacks shaders"}},
     };
+}
+
+// The diagnosis' reason lines of the log, in row order.
+std::string ReasonLines(const SRunCase& c) {
+    std::string lines;
+    for (int i = 0; i < 5; ++i) {
+        if (c.whys[i] != nullptr) {
+            lines += std::string("\t") + kFeatureNames[i] + ": " + c.whys[i] + "\n";
+        }
+    }
+    return lines;
+}
+
+// Checks the log's "Graphics adapters:" section at `at` and moves `at`
+// behind it: one line per adapter the system lists (or "none found"), none
+// marked as tested (a software renderer ran), and DRI_PRIME when it is set.
+void ExpectAdaptersSection(const std::string& log, size_t& at) {
+    const std::string head = "Graphics adapters:\n";
+    ASSERT_EQ(log.compare(at, head.size(), head), 0) << log.substr(at);
+    at += head.size();
+    std::vector<std::string> lines;
+    while (at < log.size() && log[at] == '\t') {
+        const size_t end = log.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(log.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    const size_t adapters = ListGraphicsAdapters().size();
+    const char* driPrime = std::getenv("DRI_PRIME");
+    ASSERT_EQ(lines.size(), std::max<size_t>(adapters, 1) + (driPrime != nullptr ? 1 : 0))
+        << log.substr(0, at);
+    if (adapters == 0) {
+        EXPECT_EQ(lines[0], "none found");
+    }
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("(tested)"), std::string::npos) << line;
+    }
 }
 
 std::vector<std::string> NamesOfSection(const std::string& list) {
@@ -173,6 +237,15 @@ void ExpectProbeSaysWhatTheWindowSaid(const std::string& logUpToRows, const SRun
     ASSERT_NE(verdict, nullptr);
     EXPECT_EQ(verdict->String("text"), c.verdict);
     EXPECT_EQ(RowLinesOf(probe), c.rows);
+    const SJsonValue* diagnosis = probe.Find("diagnosis");
+    ASSERT_NE(diagnosis, nullptr);
+    EXPECT_EQ(diagnosis->String("situation"), "software-renderer");
+    EXPECT_EQ(diagnosis->String("advice"), kSoftwareAdvice);
+    std::string reasons;
+    for (const SJsonValue& reason : diagnosis->Find("reasons")->items) {
+        reasons += "\t" + reason.String("feature") + ": " + reason.String("text") + "\n";
+    }
+    EXPECT_EQ(reasons, ReasonLines(c));
     // The exit status by the icon the window showed.
     const int exitStatus = c.verdictIcon == &iconMaybe ? 3 : c.verdictIcon == &iconFail ? 1 : 0;
     EXPECT_EQ(ExitStatusForResult(verdict->String("result")), exitStatus);
@@ -233,6 +306,22 @@ void WholeRun(const SRunCase& c) {
                 : "Core profile: " + glxinfo.coreVersion + " (" + glxinfo.renderer + ")\n";
         ASSERT_EQ(log.compare(at, coreLine.size(), coreLine), 0) << log.substr(at);
         at = log.find('\n', at) + 1;
+        const size_t adaptersAt = at;
+        ExpectAdaptersSection(log, at);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        // The diagnosis: the advice, the page the window links to (a
+        // maker's, when the system has an adapter of one), the reasons.
+        const bool linked = dialog->adviceLink->IsShown();
+        const std::string diagnosis =
+            std::string("Diagnosis: software renderer\n\t") + kSoftwareAdvice + "\n" +
+            (linked ? "\tWhat to do: " + std::string(dialog->adviceLink->GetURL().utf8_str()) + "\n"
+                    : std::string()) +
+            ReasonLines(c);
+        ASSERT_EQ(log.compare(at, diagnosis.size(), diagnosis), 0) << log.substr(at);
+        at += diagnosis.size();
+        const std::string adaptersAndDiagnosis = log.substr(adaptersAt, at - adaptersAt);
         const std::string rest = log.substr(at);
         const std::string submitting = std::string(c.rows) + "Submitting... ";
         EXPECT_EQ(rest.substr(0, submitting.size()), submitting) << rest;
@@ -240,6 +329,37 @@ void WholeRun(const SRunCase& c) {
             ExpectProbeSaysWhatTheWindowSaid(log.substr(0, at + std::string(c.rows).size()), c);
         }
         EXPECT_TRUE(rest.size() >= 7 && rest.compare(rest.size() - 7, 7, "\nDone!\n") == 0) << rest;
+
+        // The window says the same: the advice under the verdict, each
+        // reason under its row.
+        EXPECT_EQ(UnwrappedLabel(dialog->adviceText), kSoftwareAdvice);
+        EXPECT_TRUE(dialog->adviceText->IsShown());
+        const std::vector<wxStaticText*> whys = dialog->WhyTexts();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(kFeatureNames[i]);
+            EXPECT_EQ(whys[i]->IsShown(), c.whys[i] != nullptr);
+            EXPECT_EQ(UnwrappedLabel(whys[i]), c.whys[i] != nullptr ? c.whys[i] : "");
+        }
+
+        // Copy: the verdict, the driver, the rows and the diagnosis; nothing
+        // of the account or the application's credentials.
+        ASSERT_TRUE(dialog->copyButton->IsEnabled());
+        dialog->ClickCopy();
+        const std::string copied(ClipboardText().utf8_str());
+        const std::string rowLines = c.rows;
+        std::string indentedRows;
+        for (size_t line = 0; line < rowLines.size();) {
+            const size_t next = rowLines.find('\n', line) + 1;
+            indentedRows += "\t" + rowLines.substr(line, next - line);
+            line = next;
+        }
+        EXPECT_EQ(copied, std::string("Game will run: ") + c.verdict + "\nOpenGL vendor: " +
+                              glxinfo.vendor + "\nOpenGL renderer: " + glxinfo.renderer +
+                              "\nOpenGL version: " + glxinfo.version + "\nFeatures:\n" +
+                              indentedRows + adaptersAndDiagnosis);
+        for (const std::string& secret : {server.Password(), server.Secret(), server.AppKey()}) {
+            EXPECT_EQ(copied.find(secret), std::string::npos);
+        }
 
         EXPECT_EQ(Sorted(NamesOfSection(glList)), Sorted(glxinfo.glExtensions));
         EXPECT_EQ(Sorted(NamesOfSection(glxList)), Sorted(glxinfo.glxExtensions));

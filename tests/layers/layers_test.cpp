@@ -29,7 +29,9 @@ const SLayer kLayers[] = {
     {"glload", {"platform"}},
     // The version parser and the extension tables, not the loader.
     {"verdict", {"glload/gl_version.h", "glload/gl_tables.h"}},
-    {"glprobe", {"glload", "verdict", "webapi", "util"}},
+    // What a run's findings mean for the player, in player words.
+    {"diagnosis", {"verdict", "util"}},
+    {"glprobe", {"glload", "verdict", "diagnosis", "webapi", "util"}},
     {"net", {"platform", "util"}},
     // The web API's contract, shared by the client and the server.
     {"webapi", {"util"}},
