@@ -9,8 +9,6 @@
 // What a core-profile context offers, as the driver says it (raw bytes).
 struct SCoreProfileInfo {
     bool available = false;  // a core-profile context could be made
-    int major = 0;           // the version asked for that the driver gave
-    int minor = 0;
     std::string version;  // its GL_VERSION and GL_RENDERER strings
     std::string renderer;
     std::string reason;  // why there is none, when none

@@ -204,8 +204,6 @@ SCoreProfileInfo ProbeCoreProfile() {
         }
         if (glXMakeCurrent(window.display, window.window, context)) {
             info.available = true;
-            info.major = version[0];
-            info.minor = version[1];
             info.version = GLString(GL_VERSION);
             info.renderer = GLString(GL_RENDERER);
             glXMakeCurrent(window.display, None, nullptr);

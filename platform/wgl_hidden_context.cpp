@@ -173,8 +173,6 @@ SCoreProfileInfo ProbeCoreProfile() {
         }
         if (wglMakeCurrent(window.device, context)) {
             info.available = true;
-            info.major = version[0];
-            info.minor = version[1];
             info.version = GLString(GL_VERSION);
             info.renderer = GLString(GL_RENDERER);
             wglMakeCurrent(nullptr, nullptr);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kWindowSize = 16;
 // GL 3.0 names, which GL/gl.h (GL 1.1) lacks.
 constexpr GLenum kNumExtensions = 0x821D;
 using GetStringi = const GLubyte*(WINAPI*)(GLenum name, GLuint index);
@@ -20,71 +19,13 @@ template <typename Function>
 Function LookUp(const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void(WINAPI*)()>(wglGetProcAddress(name)));
 }
-const char kWindowClass[] = "GloamtestWGLTestContext";
-
-void RegisterWindowClass() {
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassA(&windowClass);  // fails harmlessly when already registered
-}
 
 }  // namespace
 
-struct CWGLTestContext::CHandles {
-    HWND window = nullptr;
-    HDC device = nullptr;
-    HGLRC context = nullptr;
-};
-
-CWGLTestContext::CWGLTestContext() : handles(new CHandles) {}
-
-CWGLTestContext::~CWGLTestContext() {
-    CHandles& h = *handles;
-    if (h.context != nullptr) {
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(h.context);
-    }
-    if (h.device != nullptr) {
-        ReleaseDC(h.window, h.device);
-    }
-    if (h.window != nullptr) {
-        DestroyWindow(h.window);
-    }
-}
-
 bool CWGLTestContext::Create() {
-    CHandles& h = *handles;
-    RegisterWindowClass();
-    h.window = CreateWindowA(kWindowClass, "gl test", WS_OVERLAPPEDWINDOW, 0, 0, kWindowSize,
-                             kWindowSize, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (h.window == nullptr) {
-        error = "CreateWindow failed";
-        return false;
-    }
-    h.device = GetDC(h.window);
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 24;
-    format.cDepthBits = 16;
-    format.iLayerType = PFD_MAIN_PLANE;
-    const int chosen = ChoosePixelFormat(h.device, &format);
-    if (chosen == 0 || !SetPixelFormat(h.device, chosen, &format)) {
-        error = "no pixel format";
-        return false;
-    }
-    h.context = wglCreateContext(h.device);
-    if (h.context == nullptr) {
-        error = "wglCreateContext failed";
-        return false;
-    }
-    if (!wglMakeCurrent(h.device, h.context)) {
-        error = "wglMakeCurrent failed";
+    context.reset(new CHiddenGLContext);
+    if (!context->Create()) {
+        error = context->Error();
         return false;
     }
     return true;

@@ -1,19 +1,17 @@
-// A real WGL context for tests: a small hidden window, a pixel format and a
-// legacy context made current on its device context, all released by the
-// destructor. Under Wine on Xvfb this is Mesa's llvmpipe through Wine's WGL.
+// A real WGL context for tests: the program's own hidden context (a window
+// never shown, a pixel format and a default context made current on it),
+// and what WGL reports of it without the loader. Under Wine on Xvfb this is
+// Mesa's llvmpipe through Wine's WGL.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gl_hidden_context.h"
+
 class CWGLTestContext {
   public:
-    CWGLTestContext();
-    ~CWGLTestContext();
-    CWGLTestContext(const CWGLTestContext&) = delete;
-    CWGLTestContext& operator=(const CWGLTestContext&) = delete;
-
     // Makes a new context current. False with a reason in Error() when any
     // step fails.
     bool Create();
@@ -31,7 +29,6 @@ class CWGLTestContext {
     static std::vector<std::string> GLExtensions();
 
   private:
-    struct CHandles;
-    std::unique_ptr<CHandles> handles;
+    std::unique_ptr<CHiddenGLContext> context;
     std::string error;
 };
