@@ -224,10 +224,9 @@ TEST_F(EndToEndHttps, AWholeRunOverVerifiedHttpsStoresTheReport) {
 TEST_F(EndToEnd, SecondRunAsksAgainAndReportsTheSame) {
     ASSERT_TRUE(session.Start(GLOAMTEST_PROGRAM_PATH, Settings())) << session.Error();
     for (size_t run = 1; run <= 2; ++run) {
-        ASSERT_TRUE(session.PressTest()) << session.Error();
         // Each run signs in anew.
-        WindowId login = session.WaitForLogin();
-        ASSERT_NE(0u, login) << "no login dialog in run " << run;
+        WindowId login = session.PressTestUntilLogin();
+        ASSERT_NE(0u, login) << "no login dialog in run " << run << "\n" << session.Error();
         ASSERT_TRUE(session.SignIn(login, server.User(), server.Password())) << session.Error();
         ASSERT_TRUE(WaitForReports(run)) << "run " << run;
     }

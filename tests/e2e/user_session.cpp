@@ -133,6 +133,23 @@ bool CUserSession::PressTest() {
     return true;
 }
 
+WindowId CUserSession::PressTestUntilLogin(int timeoutMs) {
+    constexpr int kRetryMs = 1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (!PressTest()) {
+            return 0;
+        }
+        const WindowId login = desktop->WaitForWindow(kLoginTitle, kRetryMs);
+        if (login != 0) {
+            Note("login dialog shown");
+            return login;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    Note("no login dialog");
+    return 0;
+}
+
 WindowId CUserSession::WaitForLogin(WindowId previous, int timeoutMs) {
     WindowId login = desktop->WaitForWindow(kLoginTitle, timeoutMs, previous);
     Note(login != 0 ? "login dialog shown" : "no login dialog");

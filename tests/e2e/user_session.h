@@ -69,6 +69,11 @@ class CUserSession {
 
     // Clicks "Test!".
     bool PressTest();
+    // Clicks "Test!" until a login dialog shows, and returns it (0 when none
+    // shows within the limit). The button stays off until the previous run
+    // has ended, a moment after its report was stored, so a click in between
+    // is lost; a click while a run goes on does nothing.
+    WindowId PressTestUntilLogin(int timeoutMs = kWindowTimeoutMs);
     // Waits for a login dialog other than `previous`; 0 when none appears.
     WindowId WaitForLogin(WindowId previous = 0, int timeoutMs = kWindowTimeoutMs);
     // Types into the login dialog and presses Enter: the user name (skipped
