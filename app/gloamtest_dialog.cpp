@@ -24,7 +24,6 @@ const wxSize CGloamTestDialog::kDetailSize(400, 360);
 namespace {
 
 const char* const kTitle = "Harrowfield Awesome Duskward Compatibility Checker (tm)";
-const wxSize kLoginSize(400, 150);
 constexpr int32_t kStatusOk = 200;
 
 const wxBitmap& VerdictBitmap(EVerdictIcon icon) {
@@ -71,7 +70,8 @@ CRequirementMap ToRequirementMap(const CRequirements& requirements) {
 }  // namespace
 
 CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
-    : CGloamTestDialogBase(parent, wxID_ANY, kTitle, wxDefaultPosition, kDetailSize,
+    : CGloamTestDialogBase(parent, wxID_ANY, kTitle, wxDefaultPosition,
+                           wxWindow::FromDIP(kDetailSize, parent),
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       api(api) {
     for (wxStaticBitmap* icon :
@@ -80,7 +80,7 @@ CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
     }
     // Already the selection, so no page-changed event follows.
     notebook->SetSelection(0);
-    SetSize(kBasicSize);
+    SetSize(FromDIP(kBasicSize));
     UpdateLogControl();
     // The log page's size comes later than a page switch (GTK resizes the
     // window asynchronously): the log is looked at again whenever the
@@ -98,7 +98,7 @@ void CGloamTestDialog::UpdateLogControl() {
     // has room; a hidden control is not laid out at all. Its text is kept
     // either way.
     const bool visible = notebook->GetCurrentPage() == moreDetailPage &&
-                         moreDetailPage->GetClientSize().GetHeight() >= kMinLogHeight;
+                         moreDetailPage->GetClientSize().GetHeight() >= FromDIP(kMinLogHeight);
     if (detailText->IsShown() != visible) {
         detailText->Show(visible);
         moreDetailPage->Layout();
@@ -127,7 +127,7 @@ void CGloamTestDialog::OnPageChanged(wxNotebookEvent& event) {
 }
 
 wxSize CGloamTestDialog::SizeForPage(int page) const {
-    const wxSize size = page != 0 ? kDetailSize : kBasicSize;
+    const wxSize size = FromDIP(page != 0 ? kDetailSize : kBasicSize);
     wxWindow* panel = notebook->GetPage(static_cast<size_t>(page));
     if (pageFrameHeight == 0 || panel == nullptr || panel->GetSizer() == nullptr) {
         return size;
@@ -223,7 +223,7 @@ void SetWrappedText(wxStaticText* control, const std::string& text, int width) {
 }  // namespace
 
 void CGloamTestDialog::ShowDiagnosis(const SDiagnosis& diagnosis) {
-    SetWrappedText(adviceText, diagnosis.advice, kAdviceWrapWidth);
+    SetWrappedText(adviceText, diagnosis.advice, FromDIP(kAdviceWrapWidth));
     adviceLink->SetURL(wxString::FromUTF8(diagnosis.link));
     adviceLink->Show(!diagnosis.link.empty());
     const struct {
@@ -241,7 +241,7 @@ void CGloamTestDialog::ShowDiagnosis(const SDiagnosis& diagnosis) {
                 text = reason.text;
             }
         }
-        SetWrappedText(row.why, text, kReasonWrapWidth);
+        SetWrappedText(row.why, text, FromDIP(kReasonWrapWidth));
     }
     basicPage->Layout();
     detailPage->Layout();
@@ -283,7 +283,7 @@ bool CGloamTestDialog::LogIn() {
     StartRunNotes();
     for (;;) {
         CLoginDialog* login = new CLoginDialog(this, wxID_ANY, "Login", wxDefaultPosition,
-                                               kLoginSize, wxDEFAULT_DIALOG_STYLE);
+                                               FromDIP(CLoginDialog::kSize), wxDEFAULT_DIALOG_STYLE);
         if (!lastUserName.empty()) {
             login->userName = lastUserName;
         }

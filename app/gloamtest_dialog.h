@@ -16,6 +16,8 @@
 
 class CHFApi;
 
+// Lengths in pixels at 100 % scale: the window turns them into the screen's
+// pixels (FromDIP), so that on a 200 % screen everything has twice the room.
 // The log shows only when its page is at least this tall: in less, GTK's
 // scroll bar has no room and GTK complains.
 constexpr int kMinLogHeight = 80;
@@ -75,7 +77,8 @@ class CGloamTestDialog : public CGloamTestDialogBase {
                      const wxString& glExtensions, const wxString& platformExtensions,
                      const wxString& platformName);
 
-    // Sizes of the two layouts: the verdict alone, and the rows or the log.
+    // Sizes of the two layouts at 100 % scale: the verdict alone, and the
+    // rows or the log.
     static const wxSize kBasicSize;
     static const wxSize kDetailSize;
 

@@ -6,7 +6,12 @@
 
 namespace {
 
+// In pixels at 100 % scale; FromDIP gives the screen's pixels.
 constexpr int kBorder = 5;
+
+int Border(const wxWindow* window) {
+    return wxWindow::FromDIP(kBorder, window);
+}
 
 // Icons and notes of one page sit in a grid whose label and note columns may
 // grow (set once the cells exist: a grid-bag sizer knows its columns only
@@ -43,18 +48,19 @@ wxStaticText* NewWhyText(wxWindow* page) {
 }
 
 void AddCell(wxGridBagSizer* grid, wxWindow* control, int row, int column, int columnSpan = 1) {
-    grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columnSpan), wxALL, kBorder);
+    grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columnSpan), wxALL, Border(control));
 }
 
 // A Detail row's icon spans its label's row and its reason's below, so the
 // reason stands right under the label, beside the icon.
 void AddRowIcon(wxGridBagSizer* grid, wxWindow* icon, int row) {
-    grid->Add(icon, wxGBPosition(row, 0), wxGBSpan(2, 1), wxALL, kBorder);
+    grid->Add(icon, wxGBPosition(row, 0), wxGBSpan(2, 1), wxALL, Border(icon));
 }
 
 // A reason has no border above: it belongs to the label over it.
 void AddWhyCell(wxGridBagSizer* grid, wxWindow* why, int row) {
-    grid->Add(why, wxGBPosition(row, 1), wxGBSpan(1, 2), wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    grid->Add(why, wxGBPosition(row, 1), wxGBSpan(1, 2), wxLEFT | wxRIGHT | wxBOTTOM,
+              Border(why));
 }
 
 wxPanel* NewPage(wxNotebook* notebook) {
@@ -74,6 +80,7 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
                                            const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, "dialog") {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
+    const int border = Border(this);
     wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
@@ -99,7 +106,7 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     adviceLink->Hide();
     AddCell(basicGrid, adviceLink, 2, 0, 3);
     SetGrowableColumns(basicGrid);
-    basicSizer->Add(basicGrid, 1, wxEXPAND, kBorder);
+    basicSizer->Add(basicGrid, 1, wxEXPAND, border);
     FinishPage(basicPage, basicSizer);
     notebook->AddPage(basicPage, "Basic", true);
 
@@ -148,7 +155,7 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     shadowsWhy = NewWhyText(detailPage);
     AddWhyCell(detailGrid, shadowsWhy, 11);
     SetGrowableColumns(detailGrid);
-    detailSizer->Add(detailGrid, 1, wxEXPAND, kBorder);
+    detailSizer->Add(detailGrid, 1, wxEXPAND, border);
     FinishPage(detailPage, detailSizer);
     notebook->AddPage(detailPage, "Detail", false);
 
@@ -158,19 +165,19 @@ CGloamTestDialogBase::CGloamTestDialogBase(wxWindow* parent, wxWindowID id, cons
     detailText =
         new wxTextCtrl(moreDetailPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
-    moreDetailSizer->Add(detailText, 1, wxEXPAND | wxALL, kBorder);
+    moreDetailSizer->Add(detailText, 1, wxEXPAND | wxALL, border);
     copyButton = new wxButton(moreDetailPage, wxID_ANY, "Copy", wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "copyButton");
     copyButton->Disable();
-    moreDetailSizer->Add(copyButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    moreDetailSizer->Add(copyButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, border);
     FinishPage(moreDetailPage, moreDetailSizer);
     notebook->AddPage(moreDetailPage, "More Detail", false);
 
-    mainSizer->Add(notebook, 1, wxEXPAND | wxALL, kBorder);
+    mainSizer->Add(notebook, 1, wxEXPAND | wxALL, border);
 
     testButton = new wxButton(this, wxID_ANY, "Test!", wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "button");
-    mainSizer->Add(testButton, 0, wxEXPAND | wxALL, kBorder);
+    mainSizer->Add(testButton, 0, wxEXPAND | wxALL, border);
 
     // The size given to the constructor stands: no Fit.
     SetSizer(mainSizer);

@@ -11,6 +11,7 @@
 
 namespace {
 
+// In pixels at 100 % scale; FromDIP gives the screen's pixels.
 constexpr int kBorder = 5;
 
 wxStaticText* NewLabel(wxWindow* parent, const wxString& label) {
@@ -22,10 +23,13 @@ wxStaticText* NewLabel(wxWindow* parent, const wxString& label) {
 
 }  // namespace
 
+const wxSize CLoginDialog::kSize(400, 150);
+
 CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                            const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, "dialog") {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
+    const int border = FromDIP(kBorder);
     wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     wxGridBagSizer* grid = new wxGridBagSizer(0, 0);
@@ -33,25 +37,25 @@ CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     grid->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
 
     userNameLabel = NewLabel(this, "Username:");
-    grid->Add(userNameLabel, wxGBPosition(0, 0), wxGBSpan(1, 1), wxALL, kBorder);
+    grid->Add(userNameLabel, wxGBPosition(0, 0), wxGBSpan(1, 1), wxALL, border);
     passwordLabel = NewLabel(this, "Password:");
-    grid->Add(passwordLabel, wxGBPosition(1, 0), wxGBSpan(1, 1), wxALL, kBorder);
+    grid->Add(passwordLabel, wxGBPosition(1, 0), wxGBSpan(1, 1), wxALL, border);
 
     userNameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    0, wxTextValidator(wxFILTER_NONE, &userName), "text");
-    grid->Add(userNameField, wxGBPosition(0, 1), wxGBSpan(1, 3), wxEXPAND | wxALL, kBorder);
+    grid->Add(userNameField, wxGBPosition(0, 1), wxGBSpan(1, 3), wxEXPAND | wxALL, border);
     passwordField =
         new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_PASSWORD, wxTextValidator(wxFILTER_NONE, &userPassword), "text");
-    grid->Add(passwordField, wxGBPosition(1, 1), wxGBSpan(1, 3), wxEXPAND | wxALL, kBorder);
+    grid->Add(passwordField, wxGBPosition(1, 1), wxGBSpan(1, 3), wxEXPAND | wxALL, border);
 
     // After the cells: the grid knows its columns only from its items.
     grid->AddGrowableCol(3);
-    mainSizer->Add(grid, 1, wxEXPAND, kBorder);
+    mainSizer->Add(grid, 1, wxEXPAND, border);
 
     failureLine = NewLabel(this, wxEmptyString);
     failureLine->Hide();
-    mainSizer->Add(failureLine, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+    mainSizer->Add(failureLine, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
 
     // The button sizer puts OK and Cancel into the platform's own order.
     buttonSizer = new wxStdDialogButtonSizer();
@@ -64,7 +68,7 @@ CLoginDialog::CLoginDialog(wxWindow* parent, wxWindowID id, const wxString& titl
                                 0, wxDefaultValidator, "button");
     buttonSizer->AddButton(cancelButton);
     buttonSizer->Realize();
-    mainSizer->Add(buttonSizer, 0, wxEXPAND | wxALL, kBorder);
+    mainSizer->Add(buttonSizer, 0, wxEXPAND | wxALL, border);
 
     SetSizer(mainSizer);
     Layout();
@@ -81,7 +85,7 @@ void CLoginDialog::ShowFailure(const wxString& text) {
         return;
     }
     // Long texts (a host name and a reason) wrap within the dialog.
-    failureLine->Wrap(GetClientSize().GetWidth() - 2 * kBorder);
+    failureLine->Wrap(GetClientSize().GetWidth() - 2 * FromDIP(kBorder));
     Layout();
     const wxSize best = GetBestSize();
     const wxSize now = GetSize();

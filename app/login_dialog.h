@@ -17,6 +17,9 @@ class CLoginDialog : public wxDialog {
                  const wxSize& size, long style);
     ~CLoginDialog() override;
 
+    // The size the sign-in opens it at, in pixels at 100 % scale.
+    static const wxSize kSize;
+
     wxString userName;
     wxString userPassword;
 

@@ -70,7 +70,8 @@ TEST_F(DiagnosisDisplayTest, TheAdviceAndWhatToDoStandUnderTheVerdictAndFit) {
     EXPECT_GT(dialog->adviceLink->GetPosition().y, dialog->adviceText->GetRect().GetBottom());
     EXPECT_TRUE(ComesToFit(dialog->adviceText));
     EXPECT_TRUE(ComesToFit(dialog->adviceLink));
-    EXPECT_GT(dialog->GetSize().GetHeight(), CGloamTestDialog::kBasicSize.GetHeight());
+    EXPECT_GT(dialog->GetSize().GetHeight(),
+              dialog->FromDIP(CGloamTestDialog::kBasicSize).GetHeight());
     // Back from another page, the Basic page has room for them again.
     SelectPage(2);
     SelectPage(0);
