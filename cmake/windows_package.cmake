@@ -1,14 +1,9 @@
 # The zip a Windows user gets: the program without its debugging symbols
-# and the README's Windows section as README-Windows.txt, both at the top of
-# the archive. scripts/build-windows makes it with cpack -G ZIP.
+# and the player's README-Windows.txt (docs/README-Windows.txt.in), both at
+# the top of the archive. scripts/build-windows makes it with cpack -G ZIP.
 set(windows_readme ${CMAKE_CURRENT_BINARY_DIR}/README-Windows.txt)
-add_custom_command(OUTPUT ${windows_readme}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${windows_readme}
-            -P ${PROJECT_SOURCE_DIR}/cmake/windows_readme.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_readme.cmake
-    COMMENT "Writing README-Windows.txt"
-    VERBATIM)
-add_custom_target(windows_readme ALL DEPENDS ${windows_readme})
+configure_file(${PROJECT_SOURCE_DIR}/docs/README-Windows.txt.in ${windows_readme}
+    @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS gloamtest RUNTIME DESTINATION .)
 install(FILES ${windows_readme} DESTINATION .)
