@@ -106,10 +106,11 @@ SAppSettings LoadAppSettings(const wxString& path) {
     settings.path = path;
     settings.pathIsFolder = wxFileName::DirExists(path);
     if (!settings.pathIsFolder && wxFileName::FileExists(path)) {
+        // Values are taken literally: a backslash is not an escape (a
+        // Windows path such as C:\Users\new\ca.pem stays whole), and a '$'
+        // in a key is not an environment variable to expand.
         wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString,
-                            wxCONFIG_USE_LOCAL_FILE);
-        // Values are taken literally: a '$' in a key is not an environment
-        // variable to expand.
+                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS);
         config.SetExpandEnvVars(false);
         ReadEntry(config, kAppKeyEntry, settings.appKey, settings.appKeyFrom);
         ReadEntry(config, kSigningSecretEntry, settings.signingSecret, settings.signingSecretFrom);

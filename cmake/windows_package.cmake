@@ -1,14 +1,10 @@
-# The zip a Windows user gets: the program without its debugging symbols
-# and the README's Windows section as README-Windows.txt, both at the top of
-# the archive. scripts/build-windows makes it with cpack -G ZIP.
+# The zip a Windows user gets: the program without its debugging symbols,
+# signed when scripts/build-windows is given a certificate, and the player's
+# README-Windows.txt (docs/README-Windows.txt.in), both at the top of the
+# archive. scripts/build-windows makes it with cpack -G ZIP.
 set(windows_readme ${CMAKE_CURRENT_BINARY_DIR}/README-Windows.txt)
-add_custom_command(OUTPUT ${windows_readme}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${windows_readme}
-            -P ${PROJECT_SOURCE_DIR}/cmake/windows_readme.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_readme.cmake
-    COMMENT "Writing README-Windows.txt"
-    VERBATIM)
-add_custom_target(windows_readme ALL DEPENDS ${windows_readme})
+configure_file(${PROJECT_SOURCE_DIR}/docs/README-Windows.txt.in ${windows_readme}
+    @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS gloamtest RUNTIME DESTINATION .)
 install(FILES ${windows_readme} DESTINATION .)
@@ -18,4 +14,9 @@ set(CPACK_PACKAGE_FILE_NAME gloamtest-windows-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
+# Signing happens in the staging folder, after the strip (which would break
+# a signature) and before the zip; the script skips it without a certificate.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/windows_sign.cmake)
+set(CPACK_GLOAMTEST_SIGN_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/sign-windows)
+set(CPACK_GLOAMTEST_PROGRAM gloamtest${CMAKE_EXECUTABLE_SUFFIX})
 include(CPack)

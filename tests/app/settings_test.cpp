@@ -87,11 +87,15 @@ TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
 }
 
 TEST_F(SettingsTest, ValuesAreTakenLiterally) {
-    // No expansion of $VARIABLES, surrounding blanks dropped.
+    // No expansion of $VARIABLES, no backslash escapes (\n, \t, \\ and the
+    // unknown \U a Windows path holds), surrounding blanks dropped.
     CScopedEnv expanded("GLOAMTEST_TEST_EXPANDED", "expanded");
-    WriteFile("AppKey = key$GLOAMTEST_TEST_EXPANDED \nSigningSecret=s\n");
+    WriteFile(
+        "AppKey = key$GLOAMTEST_TEST_EXPANDED \nSigningSecret=s\n"
+        "CaFile=C:\\Users\\new\\tls\\\\ca.pem\n");
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, "key$GLOAMTEST_TEST_EXPANDED");
+    EXPECT_EQ(settings.caFile, "C:\\Users\\new\\tls\\\\ca.pem");
 }
 
 TEST_F(SettingsTest, MissingKeyOrSecretIsExplainedWithoutTheSecret) {
