@@ -40,8 +40,8 @@ struct SRunCase {
     std::vector<std::string> present;  // extensions glxinfo must list
     std::vector<std::string> absent;   // and must not
     const char* verdict;
-    const wxBitmap* verdictIcon;
-    const wxBitmap* rowIcons[5];  // shaders, fbo, player, water, shadows
+    const wxBitmapBundle* verdictIcon;
+    const wxBitmapBundle* rowIcons[5];  // shaders, fbo, player, water, shadows
     const char* rows;             // the rows' log lines
     const char* whys[5];          // the reason under each row; null: none
 };
