@@ -194,8 +194,8 @@ TEST_F(MainDialogTest, CarriesTheProgramsIconAtEverySizeOfItsIconFile) {
 }
 
 TEST(StatusIconsTest, AllFiveDecodeTo32x32WithTransparentCorners) {
-    const wxBitmapBundle* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe,
-                                                     &iconPass, &iconPending};
+    const wxBitmapBundle* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe, &iconPass,
+                                                     &iconPending};
     for (int i = 0; i < kStatusIconCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(icons[i]->IsOk());
@@ -218,8 +218,8 @@ TEST(StatusIconsTest, ScreensAt150And200PercentGetImagesDrawnAtTheirSize) {
     // A bundle offers a scale's own size only when it holds an image of that
     // size; without one it settles for a smaller image (at 150 %) or an
     // enlarged 32 px one.
-    const wxBitmapBundle* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe,
-                                                     &iconPass, &iconPending};
+    const wxBitmapBundle* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe, &iconPass,
+                                                     &iconPending};
     const struct {
         double scale;
         int size;

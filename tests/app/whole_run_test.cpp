@@ -42,8 +42,8 @@ struct SRunCase {
     const char* verdict;
     const wxBitmapBundle* verdictIcon;
     const wxBitmapBundle* rowIcons[5];  // shaders, fbo, player, water, shadows
-    const char* rows;             // the rows' log lines
-    const char* whys[5];          // the reason under each row; null: none
+    const char* rows;                   // the rows' log lines
+    const char* whys[5];                // the reason under each row; null: none
 };
 
 // Names the case in test output instead of its bytes.
