@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "api/hf_api.h"
+#include "app/application_icons.h"
 #include "app/failure_text.h"
 #include "app/login_dialog.h"
 #include "app/response_text.h"
@@ -26,7 +27,7 @@ namespace {
 const char* const kTitle = "Harrowfield Awesome Duskward Compatibility Checker (tm)";
 constexpr int32_t kStatusOk = 200;
 
-const wxBitmap& VerdictBitmap(EVerdictIcon icon) {
+const wxBitmapBundle& VerdictBitmap(EVerdictIcon icon) {
     switch (icon) {
         case EVerdictIcon::Bonus:
             return iconBonus;
@@ -74,6 +75,7 @@ CGloamTestDialog::CGloamTestDialog(wxWindow* parent, CHFApi* api)
                            wxWindow::FromDIP(kDetailSize, parent),
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       api(api) {
+    SetIcons(ApplicationIcons());
     for (wxStaticBitmap* icon :
          {verdictIcon, shadersIcon, fboIcon, playerIcon, waterIcon, shadowsIcon}) {
         icon->SetBitmap(iconPending);

@@ -1,44 +1,44 @@
 #include "app/status_icons.h"
 
-#include <wx/image.h>
-#include <wx/mstream.h>
-
+#include "app/embedded_image.h"
 #include "app/icon_data.h"
 
-wxBitmap iconBonus;
-wxBitmap iconFail;
-wxBitmap iconMaybe;
-wxBitmap iconPass;
-wxBitmap iconPending;
+wxBitmapBundle iconBonus;
+wxBitmapBundle iconFail;
+wxBitmapBundle iconMaybe;
+wxBitmapBundle iconPass;
+wxBitmapBundle iconPending;
 
 namespace {
 
 struct SStoredIcon {
-    const unsigned char* png;
-    const std::size_t* size;
-    wxBitmap* icon;
+    const SEmbeddedFile* pngs;
+    const std::size_t* count;
+    wxBitmapBundle* icon;
 };
 
-wxBitmap DecodeIcon(const unsigned char* png, std::size_t size) {
-    wxMemoryInputStream stream(png, size);
-    wxImage image(stream, wxBITMAP_TYPE_ANY, -1);  // -1: the first image
-    if (!image.IsOk()) {
-        return wxBitmap();
+wxBitmapBundle DecodeIcon(const SEmbeddedFile* pngs, std::size_t count) {
+    wxVector<wxBitmap> bitmaps;
+    for (std::size_t i = 0; i < count; ++i) {
+        const wxBitmap bitmap = DecodeEmbeddedImage(pngs[i]);
+        if (bitmap.IsOk()) {
+            bitmaps.push_back(bitmap);
+        }
     }
-    return wxBitmap(image, wxBITMAP_SCREEN_DEPTH);
+    return wxBitmapBundle::FromBitmaps(bitmaps);
 }
 
 }  // namespace
 
 void LoadIcons() {
     const SStoredIcon stored[kStatusIconCount] = {
-        {iconBonusPng, &iconBonusPngSize, &iconBonus},
-        {iconFailPng, &iconFailPngSize, &iconFail},
-        {iconMaybePng, &iconMaybePngSize, &iconMaybe},
-        {iconPassPng, &iconPassPngSize, &iconPass},
-        {iconPendingPng, &iconPendingPngSize, &iconPending},
+        {iconBonusPngs, &iconBonusPngsCount, &iconBonus},
+        {iconFailPngs, &iconFailPngsCount, &iconFail},
+        {iconMaybePngs, &iconMaybePngsCount, &iconMaybe},
+        {iconPassPngs, &iconPassPngsCount, &iconPass},
+        {iconPendingPngs, &iconPendingPngsCount, &iconPending},
     };
     for (const SStoredIcon& entry : stored) {
-        *entry.icon = DecodeIcon(entry.png, *entry.size);
+        *entry.icon = DecodeIcon(entry.pngs, *entry.count);
     }
 }

@@ -86,8 +86,10 @@ bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
     return held;
 }
 
-bool Shows(const wxStaticBitmap* control, const wxBitmap& icon) {
+bool Shows(const wxStaticBitmap* control, const wxBitmapBundle& bundle) {
     const wxBitmap shown = control->GetBitmap();
+    // The bundle's image for the control's scale: 32 px at 100 %.
+    const wxBitmap icon = bundle.GetBitmapFor(control);
     if (!shown.IsOk() || !icon.IsOk()) {
         return false;
     }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -77,8 +77,9 @@ wxString ClipboardText();
 // A static text's label as read: without the line breaks wrapping put in.
 wxString UnwrappedLabel(const wxStaticText* text);
 
-// Whether a static bitmap control currently shows `icon`.
-bool Shows(const wxStaticBitmap* control, const wxBitmap& icon);
+// Whether a static bitmap control currently shows `icon` (at the control's
+// scale).
+bool Shows(const wxStaticBitmap* control, const wxBitmapBundle& icon);
 
 // Destroys a top-level window at the end of a test, whatever it holds.
 struct SWindowDestroyer {

@@ -2,6 +2,9 @@
 // cells, the initial state, the sizes that follow the selected page, and
 // closing. Expected texts, cells and sizes are written out here, not read
 // from the dialog's code.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/gbsizer.h>
 #include <wx/weakref.h>
@@ -173,20 +176,64 @@ TEST_F(MainDialogTest, ClosingDestroysTheDialogAndLeavesNoTopLevelWindow) {
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
 
+TEST_F(MainDialogTest, CarriesTheProgramsIconAtEverySizeOfItsIconFile) {
+    // The sizes of app/icons/gloamtest.ico (on Windows read from the
+    // program's resources), which title bar, task bar and window switcher
+    // choose from.
+    const wxIconBundle& icons = dialog->GetIcons();
+    ASSERT_FALSE(icons.IsEmpty());
+    std::vector<int> sizes;
+    for (size_t i = 0; i < icons.GetIconCount(); ++i) {
+        const wxIcon icon = icons.GetIconByIndex(i);
+        ASSERT_TRUE(icon.IsOk());
+        EXPECT_EQ(icon.GetWidth(), icon.GetHeight());
+        sizes.push_back(icon.GetWidth());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
 TEST(StatusIconsTest, AllFiveDecodeTo32x32WithTransparentCorners) {
-    const wxBitmap* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe, &iconPass,
-                                               &iconPending};
+    const wxBitmapBundle* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe, &iconPass,
+                                                     &iconPending};
     for (int i = 0; i < kStatusIconCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(icons[i]->IsOk());
-        EXPECT_EQ(icons[i]->GetWidth(), 32);
-        EXPECT_EQ(icons[i]->GetHeight(), 32);
-        const wxImage image = icons[i]->ConvertToImage();
+        // Laid out at 32 x 32, whatever larger images the bundle holds.
+        EXPECT_EQ(icons[i]->GetDefaultSize(), wxSize(32, 32));
+        const wxBitmap bitmap = icons[i]->GetBitmap(wxSize(32, 32));
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_EQ(bitmap.GetSize(), wxSize(32, 32));
+        const wxImage image = bitmap.ConvertToImage();
         ASSERT_TRUE(image.HasAlpha());
         EXPECT_EQ(image.GetAlpha(0, 0), 0);
         EXPECT_EQ(image.GetAlpha(31, 31), 0);
         for (int j = 0; j < i; ++j) {
-            EXPECT_FALSE(icons[i]->IsSameAs(*icons[j]));
+            EXPECT_FALSE(bitmap.IsSameAs(icons[j]->GetBitmap(wxSize(32, 32))));
+        }
+    }
+}
+
+TEST(StatusIconsTest, ScreensAt150And200PercentGetImagesDrawnAtTheirSize) {
+    // A bundle offers a scale's own size only when it holds an image of that
+    // size; without one it settles for a smaller image (at 150 %) or an
+    // enlarged 32 px one.
+    const wxBitmapBundle* icons[kStatusIconCount] = {&iconBonus, &iconFail, &iconMaybe, &iconPass,
+                                                     &iconPending};
+    const struct {
+        double scale;
+        int size;
+    } cases[] = {{1.0, 32}, {1.5, 48}, {2.0, 64}};
+    for (int i = 0; i < kStatusIconCount; ++i) {
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(testing::Message() << "icon " << i << " at " << entry.scale);
+            const wxSize size(entry.size, entry.size);
+            EXPECT_EQ(icons[i]->GetPreferredBitmapSizeAtScale(entry.scale), size);
+            const wxImage image = icons[i]->GetBitmap(size).ConvertToImage();
+            ASSERT_EQ(image.GetSize(), size);
+            ASSERT_TRUE(image.HasAlpha());
+            EXPECT_EQ(image.GetAlpha(0, 0), 0);
+            EXPECT_EQ(image.GetAlpha(entry.size - 1, entry.size - 1), 0);
         }
     }
 }

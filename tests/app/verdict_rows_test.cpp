@@ -10,8 +10,8 @@
 
 namespace {
 
-// The bitmap the dialog shows for an icon of the verdict and the rows.
-const wxBitmap& IconOf(EVerdictIcon icon) {
+// The bundle the dialog shows for an icon of the verdict and the rows.
+const wxBitmapBundle& IconOf(EVerdictIcon icon) {
     switch (icon) {
         case EVerdictIcon::Bonus:
             return iconBonus;
@@ -181,7 +181,7 @@ std::vector<SRowsCase> RowsCases() {
     };
 }
 
-const wxBitmap& RowIcon(ERow row) {
+const wxBitmapBundle& RowIcon(ERow row) {
     return row == ERow::Pass ? iconPass : row == ERow::Maybe ? iconMaybe : iconFail;
 }
 

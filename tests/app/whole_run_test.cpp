@@ -40,10 +40,10 @@ struct SRunCase {
     std::vector<std::string> present;  // extensions glxinfo must list
     std::vector<std::string> absent;   // and must not
     const char* verdict;
-    const wxBitmap* verdictIcon;
-    const wxBitmap* rowIcons[5];  // shaders, fbo, player, water, shadows
-    const char* rows;             // the rows' log lines
-    const char* whys[5];          // the reason under each row; null: none
+    const wxBitmapBundle* verdictIcon;
+    const wxBitmapBundle* rowIcons[5];  // shaders, fbo, player, water, shadows
+    const char* rows;                   // the rows' log lines
+    const char* whys[5];                // the reason under each row; null: none
 };
 
 // Names the case in test output instead of its bytes.
