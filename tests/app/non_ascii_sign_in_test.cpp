@@ -14,10 +14,11 @@
 
 namespace {
 
-// Each account signs in at its first attempt: a second login dialog, which
-// a refusal would bring, has no expectation and fails the test. A password
-// sent in the Windows code page's bytes would be refused, and one with
-// characters outside that code page would have gone out empty.
+// Each account signs in at its first attempt. A refusal brings the login
+// dialog back, which Cancel then closes, with "Login failed!": the failure
+// line says why. A password sent in the Windows code page's bytes would be
+// refused, and one with characters outside that code page would have gone
+// out empty.
 TEST(NonAsciiSignInTest, EachAccountSignsInAtTheFirstAttempt) {
     const std::vector<SAccount> accounts = ReadNonAsciiAccounts();
     ASSERT_GE(accounts.size(), 8u) << "cannot read " GLOAMTEST_NON_ASCII_ACCOUNTS_FILE;
@@ -30,11 +31,14 @@ TEST(NonAsciiSignInTest, EachAccountSignsInAtTheFirstAttempt) {
     for (const SAccount& account : accounts) {
         SCOPED_TRACE(account.what);
         bool accepted = false;
+        SLoginSeen again;
+        wxString message;
         wxTEST_DIALOG(accepted = dialog->LogIn(),
                       CLoginAttempt::Ok(wxString::FromUTF8(account.user),
-                                        wxString::FromUTF8(account.password)));
+                                        wxString::FromUTF8(account.password)),
+                      CLoginAttempt::Cancel(&again).IfShown(), CMessageBoxSeen(&message).IfShown());
         EXPECT_TRUE(accepted);
-        EXPECT_EQ(dialog->runNotes, "") << "no failed attempt";
+        EXPECT_FALSE(again.shown) << again.failureLine;
     }
 }
 

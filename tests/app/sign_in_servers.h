@@ -49,7 +49,9 @@ class CSignInServers {
     const SSignInTarget& Target() const { return target; }
 
   private:
-    std::unique_ptr<CReferenceServer> server;  // Linux only
+#ifndef _WIN32
+    std::unique_ptr<CReferenceServer> server;
+#endif
     SSignInTarget target;
     std::string error;
 };
