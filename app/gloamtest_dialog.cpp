@@ -15,6 +15,7 @@
 #include "app/status_icons.h"
 #include "app/wait_window.h"
 #include "glprobe/loader_flags.h"
+#include "util/utf8.h"
 #include "verdict/feature_row_text.h"
 #include "verdict/verdict.h"
 #include "webapi/stats_writer.h"
@@ -41,15 +42,13 @@ const wxBitmapBundle& VerdictBitmap(EVerdictIcon icon) {
     return iconFail;
 }
 
-// Outgoing text (credentials, statistics) is in the platform's multibyte
-// encoding: the active ANSI code page on Windows, UTF-8 on Linux.
+// Outgoing text (credentials, statistics) is UTF-8 on every system, never
+// the Windows ANSI code page: the web API and the Linux program read UTF-8,
+// so the same account must sign in from both systems, and the statistics
+// document is JSON, which is UTF-8. Characters outside a code page would
+// also have emptied the password there.
 std::string ToOutgoing(const wxString& text) {
-#ifdef __WXMSW__
-    const wxScopedCharBuffer bytes = text.mb_str(wxCSConv(wxFONTENCODING_SYSTEM));
-    return std::string(bytes.data(), bytes.length());
-#else
-    return std::string(text.utf8_str());
-#endif
+    return WideToUtf8(text.ToStdWstring());
 }
 
 CRequirements ToRequirements(const CRequirementMap& names) {

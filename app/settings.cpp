@@ -33,9 +33,23 @@ void ReadEntry(wxFileConfig& config, const char* entry, std::string& setting,
     }
 }
 
-void OverrideFromEnvironment(std::string& setting, ESettingSource& source, const char* variable) {
+// A variable's value in UTF-8, as the settings hold it: on Windows read
+// wide, since the narrow environment is in the ANSI code page (a CA file's
+// path with other letters would not survive it); on Linux the bytes as they
+// are.
+std::string EnvironmentValue(const char* variable) {
+#ifdef __WXMSW__
+    wxString value;
+    return wxGetEnv(variable, &value) ? std::string(value.utf8_str()) : std::string();
+#else
     const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] != '\0') {
+    return value != nullptr ? std::string(value) : std::string();
+#endif
+}
+
+void OverrideFromEnvironment(std::string& setting, ESettingSource& source, const char* variable) {
+    const std::string value = EnvironmentValue(variable);
+    if (!value.empty()) {
         setting = value;
         source = ESettingSource::kVariable;
     }
@@ -106,9 +120,11 @@ SAppSettings LoadAppSettings(const wxString& path) {
     settings.path = path;
     settings.pathIsFolder = wxFileName::DirExists(path);
     if (!settings.pathIsFolder && wxFileName::FileExists(path)) {
-        // Values are taken literally: a backslash is not an escape (a
-        // Windows path such as C:\Users\new\ca.pem stays whole), and a '$'
-        // in a key is not an environment variable to expand.
+        // Values are taken literally, as typed: a backslash is no escape
+        // (C:\users\ca.pem is a Windows path, not "C:" and a carriage return),
+        // quotes are part of the value, and a '$' is not an environment
+        // variable to expand. The file is read as UTF-8 (a byte-order mark
+        // is dropped), with LF or CR LF line ends.
         wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString,
                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS);
         config.SetExpandEnvVars(false);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "util/hex.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -10,24 +11,6 @@ constexpr unsigned char kFirstUnescaped = 0x20;
 constexpr unsigned long kFirstHighSurrogate = 0xD800;
 constexpr unsigned long kFirstLowSurrogate = 0xDC00;
 constexpr unsigned long kAfterSurrogates = 0xE000;
-
-void AppendUtf8(unsigned long code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 class CReader {
   public:
@@ -160,7 +143,7 @@ class CReader {
             }
             code = 0x10000 + ((code - kFirstHighSurrogate) << 10) + (low - kFirstLowSurrogate);
         }
-        AppendUtf8(code, out);
+        AppendUtf8(static_cast<uint32_t>(code), out);
         return true;
     }
 

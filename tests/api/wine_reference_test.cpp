@@ -4,25 +4,13 @@
 // two over HTTPS (the good test certificate, and one that no anchor signs).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "api/hf_api.h"
+#include "tests/support/reference_fixture.h"
 
 namespace {
-
-std::map<std::string, std::string> ReadFixture() {
-    std::map<std::string, std::string> values;
-    std::ifstream in(GLOAMTEST_REFERENCE_FIXTURE_FILE);
-    for (std::string line; std::getline(in, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return values;
-}
 
 class WineReferenceTest : public ::testing::Test {
   protected:
@@ -31,7 +19,8 @@ class WineReferenceTest : public ::testing::Test {
         api.SetAppKey(fixture["KEY"], fixture["SECRET"]);
     }
 
-    std::map<std::string, std::string> fixture = ReadFixture();
+    std::map<std::string, std::string> fixture =
+        ReadReferenceFixture(GLOAMTEST_REFERENCE_FIXTURE_FILE);
     CHFApi api;
 };
 

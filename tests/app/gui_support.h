@@ -115,6 +115,13 @@ class CLoginAttempt : public wxModalExpectation {
     static CLoginAttempt Ok(const wxString& user, const wxString& password,
                             SLoginSeen* seen = nullptr);
     static CLoginAttempt Cancel(SLoginSeen* seen = nullptr);
+    // The same, when the dialog comes at all: a test that may fail there
+    // ends instead of waiting at a dialog that nothing expected.
+    CLoginAttempt IfShown() const {
+        CLoginAttempt attempt(*this);
+        attempt.m_isOptional = true;
+        return attempt;
+    }
 
     int Invoke(wxDialog* dialog) const override;
 
@@ -133,6 +140,12 @@ class CMessageBoxSeen : public wxModalExpectation {
   public:
     explicit CMessageBoxSeen(wxString* message, wxString* caption = nullptr)
         : message(message), caption(caption) {}
+    // The same, when the box comes at all (see CLoginAttempt::IfShown).
+    CMessageBoxSeen IfShown() const {
+        CMessageBoxSeen box(*this);
+        box.m_isOptional = true;
+        return box;
+    }
 
     int Invoke(wxDialog* dialog) const override;
 

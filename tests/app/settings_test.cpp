@@ -8,8 +8,10 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include "api/hf_api.h"
 #include "app/response_text.h"
 #include "app/settings.h"
+#include "tests/app/sign_in_servers.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -23,7 +25,12 @@ class SettingsTest : public testing::Test {
         if (wxFileExists(path)) {
             wxRemoveFile(path);
         }
+        if (wxDirExists(Folder())) {
+            wxFileName::Rmdir(Folder(), wxPATH_RMDIR_RECURSIVE);
+        }
     }
+    // A folder beside the file, for files that a setting names.
+    wxString Folder() const { return path + "-files"; }
     void WriteFile(const std::string& content) {
         std::ofstream(path.ToStdString(), std::ios::binary) << content;
     }
@@ -59,10 +66,10 @@ TEST_F(SettingsTest, FileGivesEverySetting) {
 TEST_F(SettingsTest, EnvironmentOverridesTheFileSettingBySetting) {
     WriteFile(
         "AppKey=fromfile\nSigningSecret=fromfile\nApiUrl=http://127.0.0.1:9/api/\nCaFile=a.pem\n");
-    setenv(kAppKeyVariable, kKey, 1);
-    setenv(kApiUrlVariable, "http://127.0.0.1:10/api/", 1);
-    setenv(kCaFileVariable, "b.pem", 1);
-    setenv(kSigningSecretVariable, "", 1);  // empty: the file's value stands
+    CScopedEnv key(kAppKeyVariable, kKey);
+    CScopedEnv url(kApiUrlVariable, "http://127.0.0.1:10/api/");
+    CScopedEnv ca(kCaFileVariable, "b.pem");
+    CScopedEnv secret(kSigningSecretVariable, "");  // empty: the file's value stands
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, kKey);
     EXPECT_EQ(settings.signingSecret, "fromfile");
@@ -96,6 +103,94 @@ TEST_F(SettingsTest, ValuesAreTakenLiterally) {
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, "key$GLOAMTEST_TEST_EXPANDED");
     EXPECT_EQ(settings.caFile, "C:\\Users\\new\\tls\\\\ca.pem");
+}
+
+// Backslashes are no escapes and quotes no quoting: a Windows path works as
+// typed, on both systems, as do letters outside ASCII (the file is UTF-8).
+// A byte-order mark and CR LF line ends, as Windows editors write them,
+// are read too.
+TEST_F(SettingsTest, ValuesAreReadAsWritten) {
+    const std::string key = kKey;
+    const std::string byteOrderMark = "\xef\xbb\xbf";
+    const struct {
+        const char* why;
+        std::string file;
+        std::string caFile;
+        std::string appKey;  // empty: none in the file
+    } cases[] = {
+        {"Windows path", "CaFile=C:\\users\\root\\ca.pem\n", "C:\\users\\root\\ca.pem", ""},
+        {"spaces and umlauts", "CaFile=C:\\Users\\J\xc3\xbcrgen M\xc3\xbcller\\ca files\\ca.pem\n",
+         "C:\\Users\\J\xc3\xbcrgen M\xc3\xbcller\\ca files\\ca.pem", ""},
+        {"Linux path with spaces and umlauts",
+         "CaFile=/home/j\xc3\xbcrgen/ca files/\xc3\xbc ca.pem\n",
+         "/home/j\xc3\xbcrgen/ca files/\xc3\xbc ca.pem", ""},
+        {"what escapes would have been", "CaFile=C:\\new\\tab\\r\\\"x\\\\y\\t.pem\n",
+         "C:\\new\\tab\\r\\\"x\\\\y\\t.pem", ""},
+        {"trailing backslash", "CaFile=C:\\certs\\\nAppKey=" + key + "\n", "C:\\certs\\", key},
+        {"network path", "CaFile=\\\\server\\share\\ca.pem\n", "\\\\server\\share\\ca.pem", ""},
+        {"quotes are part of the value", "CaFile=\"C:\\Program Files\\ca.pem\"\n",
+         "\"C:\\Program Files\\ca.pem\"", ""},
+        {"a leading quote alone", "CaFile=\"ca.pem\n", "\"ca.pem", ""},
+        {"byte-order mark and CR LF",
+         byteOrderMark + "CaFile=C:\\ca\\ca.pem\r\nAppKey=" + key + "\r\n", "C:\\ca\\ca.pem", key},
+        {"CR LF without a final line end", "AppKey=" + key + "\r\nCaFile=C:\\ca.pem", "C:\\ca.pem",
+         key},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFile(c.file);
+        const SAppSettings settings = LoadAppSettings(path);
+        EXPECT_EQ(settings.caFile, c.caFile);
+        EXPECT_EQ(settings.caFileFrom, ESettingSource::kFile);
+        EXPECT_EQ(settings.appKey, c.appKey);
+    }
+}
+
+// GLOAMTEST_CA_FILE with letters outside ASCII (and outside the Windows
+// code page) arrives in UTF-8 as well.
+TEST_F(SettingsTest, ACaFileVariableOutsideAsciiArrivesInUtf8) {
+    const std::string file =
+        "C:\\Users\\J\xc3\xbcrgen\\\xd1\x81\xd0\xb5\xd1\x80\xd1\x82 \xe8\xaf\x81\xe4\xb9\xa6.pem";
+#ifdef _WIN32
+    // The narrow environment is the ANSI code page's: set it wide.
+    ASSERT_TRUE(wxSetEnv(kCaFileVariable, wxString::FromUTF8(file)));
+    const SAppSettings settings = LoadAppSettings(path);
+    wxUnsetEnv(kCaFileVariable);
+#else
+    CScopedEnv variable(kCaFileVariable, file.c_str());
+    const SAppSettings settings = LoadAppSettings(path);
+#endif
+    EXPECT_EQ(settings.caFile, file);
+    EXPECT_EQ(settings.caFileFrom, ESettingSource::kVariable);
+}
+
+// A CA file at a path with spaces and letters outside ASCII, named in the
+// settings file as typed, verifies the real server over https: the path
+// reaches OpenSSL in UTF-8, as it reads file names on Windows too.
+TEST_F(SettingsTest, ACaFileAtAPathOutsideAsciiVerifiesTheServer) {
+    CSignInServers servers(CSignInServers::EKind::kHttps);
+    ASSERT_TRUE(servers.Ready()) << servers.Error();
+    const SSignInTarget& target = servers.Target();
+    wxFileName folder = wxFileName::DirName(Folder());
+    folder.AppendDir(wxString::FromUTF8("J\xc3\xbcrgen M\xc3\xbcller"));
+    folder.AppendDir(wxString::FromUTF8("ca files \xd1\x81\xd0\xb5\xd1\x80\xd1\x82"));
+    ASSERT_TRUE(folder.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxFileName ca(folder.GetPath(), wxString::FromUTF8("\xc3\xbc ca.pem"));
+    ASSERT_TRUE(wxCopyFile(wxString::FromUTF8(target.caFile), ca.GetFullPath()));
+    const std::string caPath(ca.GetFullPath().utf8_str());
+    WriteFile("CaFile=" + caPath + "\r\n");
+    const SAppSettings settings = LoadAppSettings(path);
+    ASSERT_EQ(settings.caFile, caPath);
+
+    CHFApi api;
+    api.SetAppKey(target.appKey, target.secret);
+    api.SetBaseUrl(target.baseUrl);
+    api.SetCredentials(target.user, target.password);
+    api.SetCaFile(settings.caFile);
+    int32_t status = 0;
+    EXPECT_EQ(api.Call("login", "{}", status, "POST"), "Logged in.") << caPath;
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(api.LastFailure(), EHttpFailure::kNone);
 }
 
 TEST_F(SettingsTest, MissingKeyOrSecretIsExplainedWithoutTheSecret) {
@@ -174,8 +269,8 @@ TEST_F(SettingsTest, MalformedKeyOrSecretIsNamedWithItsSource) {
 TEST_F(SettingsTest, AFolderAsTheSettingsPathIsNamed) {
     wxRemoveFile(path);
     ASSERT_TRUE(wxMkdir(path));
-    setenv(kAppKeyVariable, kKey, 1);
-    setenv(kSigningSecretVariable, kSecret, 1);
+    CScopedEnv key(kAppKeyVariable, kKey);
+    CScopedEnv secret(kSigningSecretVariable, kSecret);
     const SAppSettings settings = LoadAppSettings(path);
     wxRmdir(path);
     EXPECT_TRUE(settings.pathIsFolder);
@@ -212,7 +307,13 @@ TEST_F(SettingsTest, ABaseUrlGetsItsFinalSlashAndSaysWhere) {
 }
 
 TEST(SettingsPathTest, LivesInTheUsersConfigurationFolder) {
+#ifdef _WIN32
+    wxString appData;
+    ASSERT_TRUE(wxGetEnv("APPDATA", &appData));
+    wxFileName expected(appData + "\\gloamtest\\gloamtest.ini");
+#else
     wxFileName expected(wxGetHomeDir() + "/.config/gloamtest/gloamtest.conf");
+#endif
     EXPECT_EQ(SettingsFilePath(), expected.GetFullPath());
 }
 

@@ -13,23 +13,26 @@ class CScopedEnv {
         if (hadOld) {
             oldValue = old;
         }
+        Set(name, value);
+    }
+    ~CScopedEnv() { Set(name.c_str(), hadOld ? oldValue.c_str() : nullptr); }
+    CScopedEnv(const CScopedEnv&) = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+
+  private:
+    static void Set(const char* name, const char* value) {
+#ifdef _WIN32
+        // MinGW has no setenv; an empty value removes the variable.
+        _putenv_s(name, value != nullptr ? value : "");
+#else
         if (value != nullptr) {
             setenv(name, value, 1);
         } else {
             unsetenv(name);
         }
+#endif
     }
-    ~CScopedEnv() {
-        if (hadOld) {
-            setenv(name.c_str(), oldValue.c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-    CScopedEnv(const CScopedEnv&) = delete;
-    CScopedEnv& operator=(const CScopedEnv&) = delete;
 
-  private:
     std::string name;
     bool hadOld = false;
     std::string oldValue;
