@@ -94,15 +94,11 @@ TEST_F(SettingsTest, MissingFileAndEnvironmentGiveTheBuildDefaultUrl) {
 }
 
 TEST_F(SettingsTest, ValuesAreTakenLiterally) {
-    // No expansion of $VARIABLES, no backslash escapes (\n, \t, \\ and the
-    // unknown \U a Windows path holds), surrounding blanks dropped.
+    // No expansion of $VARIABLES, surrounding blanks dropped.
     CScopedEnv expanded("GLOAMTEST_TEST_EXPANDED", "expanded");
-    WriteFile(
-        "AppKey = key$GLOAMTEST_TEST_EXPANDED \nSigningSecret=s\n"
-        "CaFile=C:\\Users\\new\\tls\\\\ca.pem\n");
+    WriteFile("AppKey = key$GLOAMTEST_TEST_EXPANDED \nSigningSecret=s\n");
     const SAppSettings settings = LoadAppSettings(path);
     EXPECT_EQ(settings.appKey, "key$GLOAMTEST_TEST_EXPANDED");
-    EXPECT_EQ(settings.caFile, "C:\\Users\\new\\tls\\\\ca.pem");
 }
 
 // Backslashes are no escapes and quotes no quoting: a Windows path works as
