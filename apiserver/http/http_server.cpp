@@ -71,9 +71,11 @@ int CHttpServer::Port() const {
 
 void CHttpServer::RunUntilStopSignal() {
     impl->stopSignals.async_wait([this](beast::error_code, int) {
-        beast::error_code ignored;
-        impl->acceptor.close(ignored);
-        impl->ioContext.stop();
+        asio::post(impl->acceptor.get_executor(), [this] {
+            beast::error_code ignored;
+            impl->acceptor.close(ignored);
+            impl->ioContext.stop();
+        });
     });
     impl->Accept();
     std::vector<std::thread> threads;

@@ -19,7 +19,7 @@ class CHttpServerState {
           handler(std::move(handler)),
           logger(std::move(logger)),
           ioContext(static_cast<int>(limits.ioThreads)),
-          acceptor(ioContext),
+          acceptor(boost::asio::make_strand(ioContext)),
           stopSignals(ioContext, SIGINT, SIGTERM),
           pool(limits.workers, limits.maxQueuedRequests) {}
 
@@ -30,6 +30,9 @@ class CHttpServerState {
     const HttpLogger logger;
     std::atomic<size_t> connections{0};
     boost::asio::io_context ioContext;
+    // On a strand of its own: its accept handlers run on any I/O thread, and
+    // the stop closes it from another; an acceptor is not safe to use from
+    // two threads at once.
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::signal_set stopSignals;
     CWorkerPool pool;

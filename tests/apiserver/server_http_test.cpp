@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -423,6 +424,46 @@ TEST_F(ApiServerHttp, StopsCleanlyOnTerm) {
                     server.Folder() + "/third.log"));
     ASSERT_TRUE(third.ReadLine(line, kStartMs));
     EXPECT_EQ(third.Stop(kStopMs), 0);
+}
+
+// The stop closes the listener while connections keep arriving, so that an
+// accept is being finished or begun at that moment: the server still ends
+// with status 0, never by a crash. Each round is one chance to meet that
+// moment; the connections come as fast as the machine makes them.
+TEST_F(ApiServerHttp, StopsCleanlyOnTermWhileConnectionsArrive) {
+    constexpr int kRounds = 16;
+    constexpr int kConnectionsBeforeTheStop = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        CChildProcess child;
+        ASSERT_TRUE(child.Start({CReferenceServer::BinaryPath(), "serve", "--db",
+                                 server.DatabasePath(), "--port", "0", "--hash-iterations",
+                                 std::to_string(kTestHashIterations)},
+                                server.Folder() + "/round.log"));
+        std::string line;
+        ASSERT_TRUE(child.ReadLine(line, kStartMs));
+        const int port = std::atoi(line.c_str() + line.rfind(':') + 1);
+        std::atomic<int> made{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> refused{false};
+        std::thread client([&] {
+            while (!stop) {
+                CRawConnection connection(port);
+                if (!connection.Ok()) {
+                    refused = true;
+                    break;
+                }
+                ++made;
+            }
+        });
+        while (made < kConnectionsBeforeTheStop && !refused) {
+            std::this_thread::yield();
+        }
+        const int status = child.Stop(kStopMs);
+        stop = true;
+        client.join();
+        EXPECT_EQ(status, 0);
+    }
 }
 
 }  // namespace
