@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "apiserver/signin/keyed_pair_hash.h"
 #include "apiserver/signin/secure_random.h"
-#include "webapi/signature.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ CVerifiedCredentials::CVerifiedCredentials() {
 
 std::string CVerifiedCredentials::EntryKey(const std::string& user,
                                            const std::string& password) const {
-    // The length prefix keeps ("a:b", "c") and ("a", "b:c") apart.
-    return SignText(std::to_string(user.size()) + ":" + user + password, processKey);
+    return KeyedPairHash(user, password, processKey);
 }
 
 bool CVerifiedCredentials::Find(const std::string& user, const std::string& password,
