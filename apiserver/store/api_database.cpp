@@ -1,5 +1,6 @@
 #include "apiserver/store/api_database.h"
 
+#include "apiserver/signin/secure_random.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
 
@@ -58,8 +59,24 @@ const char kResultsSchema[] =
     "  count INTEGER NOT NULL,"
     "  PRIMARY KEY (kind, name)) WITHOUT ROWID;";
 
-// The layout before the per-report results.
+// Added in layout 3: the server's own settings (the key of the sign-in
+// places, drawn once), and where each account signed in successfully, as
+// keyed hashes of account and address with the last time.
+const char kSignInPlacesSchema[] =
+    "CREATE TABLE server_settings ("
+    "  name TEXT PRIMARY KEY,"
+    "  value BLOB NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE sign_in_places ("
+    "  place TEXT PRIMARY KEY,"
+    "  last_sign_in INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE INDEX sign_in_places_by_time ON sign_in_places (last_sign_in);";
+const char kSignInPlaceKeyName[] = "sign_in_place_key";
+constexpr size_t kSignInPlaceKeyBytes = 32;
+
+// The layout before the per-report results, and the one before the
+// sign-in places.
 constexpr int kFirstSchemaVersion = 1;
+constexpr int kResultsSchemaVersion = 2;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -162,8 +179,8 @@ bool CApiDatabase::Create(const std::string& path) {
     if (version == kSchemaVersion) {
         return true;
     }
-    if (version == kFirstSchemaVersion) {
-        return Upgrade(path);
+    if (version >= kFirstSchemaVersion && version < kSchemaVersion) {
+        return Upgrade(path, version);
     }
     CStatement count(db, "SELECT count(*) FROM sqlite_master");
     if (version != 0 || !count.Ok() || count.Step() != SQLITE_ROW || count.Int(0) != 0) {
@@ -171,8 +188,8 @@ bool CApiDatabase::Create(const std::string& path) {
         return false;
     }
     CTransaction transaction(db);
-    if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !WriteSchemaVersion() ||
-        !transaction.Commit()) {
+    if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
+        !WriteSchemaVersion() || !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
     return true;
@@ -187,8 +204,8 @@ bool CApiDatabase::Open(const std::string& path) {
     if (!ReadSchemaVersion(version)) {
         return Fail("cannot read " + path);
     }
-    if (version == kFirstSchemaVersion) {
-        return Upgrade(path);
+    if (version >= kFirstSchemaVersion && version < kSchemaVersion) {
+        return Upgrade(path, version);
     }
     if (version != kSchemaVersion) {
         lastError = path + " is not a database of this server (create one with 'init')";
@@ -197,11 +214,62 @@ bool CApiDatabase::Open(const std::string& path) {
     return true;
 }
 
-bool CApiDatabase::Upgrade(const std::string& path) {
+bool CApiDatabase::Upgrade(const std::string& path, int version) {
     CTransaction transaction(db);
-    if (!transaction.Begun() || !Exec(kResultsSchema) || !CReportStore(db).JudgeStored() ||
-        !WriteSchemaVersion() || !transaction.Commit()) {
+    if (!transaction.Begun()) {
+        return Fail("cannot upgrade " + path);
+    }
+    if (version < kResultsSchemaVersion &&
+        (!Exec(kResultsSchema) || !CReportStore(db).JudgeStored())) {
         return Fail("cannot add the report results to " + path);
+    }
+    if (!AddSignInPlaces() || !WriteSchemaVersion() || !transaction.Commit()) {
+        return Fail("cannot add the sign-in places to " + path);
+    }
+    return true;
+}
+
+bool CApiDatabase::AddSignInPlaces() {
+    std::string key;
+    if (!Exec(kSignInPlacesSchema) || !SecureRandomBytes(kSignInPlaceKeyBytes, key)) {
+        return false;
+    }
+    CStatement stmt(db, "INSERT INTO server_settings (name, value) VALUES (?1, ?2)");
+    return stmt.Ok() && stmt.BindText(1, kSignInPlaceKeyName) && stmt.BindBlob(2, key) &&
+           stmt.Step() == SQLITE_DONE;
+}
+
+bool CApiDatabase::ReadSignInPlaceKey(std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db, "SELECT value FROM server_settings WHERE name = ?1");
+    if (!stmt.Ok() || !stmt.BindText(1, kSignInPlaceKeyName) || stmt.Step() != SQLITE_ROW) {
+        return Fail("cannot read the key of the sign-in places");
+    }
+    key = stmt.Bytes(0);
+    return true;
+}
+
+bool CApiDatabase::FindSignInPlace(const std::string& place, int64_t since) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement stmt(db, "SELECT 1 FROM sign_in_places WHERE place = ?1 AND last_sign_in >= ?2");
+    return stmt.Ok() && stmt.BindText(1, place) && stmt.BindInt(2, since) &&
+           stmt.Step() == SQLITE_ROW;
+}
+
+bool CApiDatabase::RememberSignInPlace(const std::string& place, int64_t at, int64_t forgetBefore) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CStatement remember(db,
+                        "INSERT INTO sign_in_places (place, last_sign_in) VALUES (?1, ?2) "
+                        "ON CONFLICT (place) DO UPDATE SET last_sign_in = "
+                        "max(last_sign_in, excluded.last_sign_in)");
+    if (!remember.Ok() || !remember.BindText(1, place) || !remember.BindInt(2, at) ||
+        remember.Step() != SQLITE_DONE) {
+        return Fail("cannot remember the sign-in place");
+    }
+    // Through the index: only the rows past their time are touched.
+    CStatement forget(db, "DELETE FROM sign_in_places WHERE last_sign_in < ?1");
+    if (!forget.Ok() || !forget.BindInt(1, forgetBefore) || forget.Step() != SQLITE_DONE) {
+        return Fail("cannot forget the old sign-in places");
     }
     return true;
 }

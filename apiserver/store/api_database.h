@@ -1,7 +1,7 @@
 // The server's SQLite store: applications (key and signing secret), accounts
-// (salted password hashes) and the statistics reports (CReportStore, on the
-// same connection). Every statement is prepared with bound parameters. One
-// connection, guarded by a mutex, serves all request threads.
+// (salted password hashes), the statistics reports (CReportStore, on the
+// same connection) and where accounts signed in (keyed hashes only). Every statement is prepared
+// with bound parameters. One connection, guarded by a mutex, serves all request threads.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@ struct sqlite3;
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of layout 1 is upgraded when it is opened.
-    static constexpr int kSchemaVersion = 2;
+    // A database of an older layout (1 or 2) is upgraded when it is opened.
+    static constexpr int kSchemaVersion = 3;
 
     CApiDatabase() = default;
     ~CApiDatabase();
@@ -47,6 +47,14 @@ class CApiDatabase {
     bool SetAdminPassword(const CPasswordHash& password);
     bool FindAdminPassword(CPasswordHash& password);
 
+    // The key of the sign-in places, drawn when the layout was made.
+    bool ReadSignInPlaceKey(std::string& key);
+    // True when `place` (a keyed hash) was remembered at `since` or later.
+    bool FindSignInPlace(const std::string& place, int64_t since);
+    // Remembers `place` at `at` and forgets every place last seen before
+    // `forgetBefore`.
+    bool RememberSignInPlace(const std::string& place, int64_t at, int64_t forgetBefore);
+
     // Stores the reports, their results and the running counts in one
     // transaction, and sets each report's id.
     bool StoreReports(std::vector<CNewReport>& reports);
@@ -60,7 +68,10 @@ class CApiDatabase {
     bool Exec(const char* sql);
     bool ReadSchemaVersion(int& version);
     bool WriteSchemaVersion();
-    bool Upgrade(const std::string& path);
+    // Upgrades from layout `version` to this one in one transaction.
+    bool Upgrade(const std::string& path, int version);
+    // The tables of the sign-in places and their fresh key.
+    bool AddSignInPlaces();
     // Runs `operation` on the report store under the lock; its failure
     // becomes LastError.
     template <class Operation>
