@@ -8,6 +8,7 @@
 #include "apiserver/commands.h"
 #include "apiserver/http/http_server.h"
 #include "apiserver/store/api_database.h"
+#include "apiserver/store/stored_sign_in_places.h"
 #include "apiserver/web/api_service.h"
 #include "apiserver/web/studio_service.h"
 #include "apiserver/web/utc_time.h"
@@ -47,12 +48,17 @@ int RunServe(const CServerOptions& options) {
         std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
         return kExitFailure;
     }
+    CStoredSignInPlaces places(db);
+    if (!places.Load()) {
+        std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
+        return kExitFailure;
+    }
     signal(SIGPIPE, SIG_IGN);
 
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int hashesAtOnce = cores;
     const int hashesWaiting = cores * kHashWaitersPerTurn;
-    CPasswordChecks passwords(hashesAtOnce, hashesWaiting, options.hashIterations);
+    CPasswordChecks passwords(hashesAtOnce, hashesWaiting, options.hashIterations, places);
     CApiSettings settings;
     settings.windowSeconds = options.windowSeconds;
     settings.clockOffset = options.clockOffset;

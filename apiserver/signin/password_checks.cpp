@@ -7,8 +7,11 @@ constexpr int64_t kBusyRetryAfterSeconds = 2;
 
 }  // namespace
 
-CPasswordChecks::CPasswordChecks(int hashesAtOnce, int hashesWaiting, int unknownUserIterations)
-    : hashGate(hashesAtOnce, hashesWaiting), unknownUserIterations(unknownUserIterations) {}
+CPasswordChecks::CPasswordChecks(int hashesAtOnce, int hashesWaiting, int unknownUserIterations,
+                                 CSignInPlaces& places)
+    : hashGate(hashesAtOnce, hashesWaiting),
+      places(places),
+      unknownUserIterations(unknownUserIterations) {}
 
 EPasswordCheck CPasswordChecks::Check(const std::string& realm, const std::string& user,
                                       const std::string& password, const std::string& clientAddress,
@@ -21,7 +24,10 @@ EPasswordCheck CPasswordChecks::Check(const std::string& realm, const std::strin
     if (verified.Find(key, password, now, accountId)) {
         return EPasswordCheck::kAccepted;
     }
-    if (!throttle.Admit(key, clientAddress, now, retryAfterSeconds)) {
+    auto signedInHere = [this, &key, &clientAddress] {
+        return places.SignedInFrom(key, clientAddress);
+    };
+    if (!throttle.Admit(key, clientAddress, now, retryAfterSeconds, signedInHere)) {
         return EPasswordCheck::kThrottled;
     }
     CHashTurn turn(hashGate);
@@ -43,6 +49,7 @@ EPasswordCheck CPasswordChecks::Check(const std::string& realm, const std::strin
         return EPasswordCheck::kRefused;
     }
     throttle.Succeeded(key, clientAddress);
+    places.Remember(key, clientAddress);
     verified.Remember(key, password, accountId, CVerifiedCredentials::Clock::now());
     return EPasswordCheck::kAccepted;
 }

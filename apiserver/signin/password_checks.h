@@ -1,7 +1,8 @@
 // Password checks that stay cheap under load: credentials verified in the
 // last minutes are accepted from a keyed cache without a hash; failed
-// checks are throttled per user name and client address; and the hashes
-// themselves pass a gate of one turn per core with a bounded queue.
+// checks are throttled per user name and client address (sparing the
+// addresses where the account signed in before); and the hashes themselves
+// pass a gate of one turn per core with a bounded queue.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "apiserver/signin/hash_gate.h"
 #include "apiserver/signin/password_hash.h"
+#include "apiserver/signin/sign_in_places.h"
 #include "apiserver/signin/sign_in_throttle.h"
 #include "apiserver/signin/verified_credentials.h"
 
@@ -28,8 +30,10 @@ class CPasswordChecks {
   public:
     // `unknownUserIterations`: the rounds spent on a user name that has no
     // account, which should match the accounts' own, so that the answer's
-    // timing does not tell whether the name exists.
-    CPasswordChecks(int hashesAtOnce, int hashesWaiting, int unknownUserIterations);
+    // timing does not tell whether the name exists. `places` remembers
+    // where each account signed in.
+    CPasswordChecks(int hashesAtOnce, int hashesWaiting, int unknownUserIterations,
+                    CSignInPlaces& places);
 
     // Checks `password` for `user` within `realm` (the players' accounts or
     // the studio page: the same name in two realms is two keys).
@@ -42,5 +46,6 @@ class CPasswordChecks {
     CVerifiedCredentials verified;
     CSignInThrottle throttle;
     CHashGate hashGate;
+    CSignInPlaces& places;
     const int unknownUserIterations;
 };

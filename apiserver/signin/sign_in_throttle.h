@@ -1,12 +1,26 @@
-// Slows down password guessing. Failed sign-ins are counted per user name
-// and per client address; past a few free failures each key must wait,
-// twice as long after every further failure, up to a cap. The account's cap
-// is short, so a guesser cannot lock the real user out for long; the
-// address's is long. A key is forgotten a while after its last failure.
+// Slows down password guessing without keeping out those who know their
+// password. Failed sign-ins are counted under three keys: the pair of user
+// name and client address, the address, and the user name. Past a key's free
+// failures it must wait, twice as long after every further failure, up to
+// the key's cap, and while it waits only one check at a time runs for it.
+//
+// The pair stops a guesser at one account from one address; the address
+// stops one address guessing at many accounts. Neither touches the owner at
+// another address. The user name's own count frees many more failures, to
+// slow guessers spread over many addresses, and never applies to an address
+// where the account signed in before (nor does the address's count, so that
+// the regulars behind a shared address are not kept out by another's
+// guesses there).
+//
+// Checks that are still running count as nothing, and a right password
+// never counts as a failure: any number of players behind one address who
+// sign in correctly are all admitted (the hash gate bounds how many hash at
+// once). A key is forgotten a while after its last failure.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -15,47 +29,57 @@ class CSignInThrottle {
   public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr int kFreeFailures = 5;
+    struct SLimit {
+        int freeFailures;
+        std::chrono::seconds maxDelay;
+    };
+    static constexpr SLimit kPairLimit{5, std::chrono::seconds(300)};
+    static constexpr SLimit kAddressLimit{20, std::chrono::seconds(300)};
+    static constexpr SLimit kAccountLimit{100, std::chrono::seconds(30)};
     static constexpr std::chrono::seconds kFirstDelay{1};
-    static constexpr std::chrono::seconds kMaxAccountDelay{30};
-    static constexpr std::chrono::seconds kMaxAddressDelay{300};
     static constexpr std::chrono::seconds kForgetAfter{900};
     // Past this many keys of one kind, those that are free again are dropped.
     static constexpr size_t kMaxKeys = 100000;
 
-    // Admits one password check for `user` from `address`, counting it as a
-    // failure until Succeeded() says otherwise, so that parallel guesses are
-    // counted too. False, with the whole seconds to wait, when either key
-    // must wait.
-    bool Admit(const std::string& user, const std::string& address, Clock::time_point now,
-               int64_t& retryAfterSeconds);
-    // The check admitted for these keys found the right password: the
-    // account's failures are cleared, the address's count of this check
-    // taken back.
-    void Succeeded(const std::string& user, const std::string& address);
+    // Says whether `user` signed in from `address` before; asked only when
+    // the address's or the user name's count would make the check wait,
+    // under the throttle's lock.
+    using SignedInHere = std::function<bool()>;
 
-    // The check admitted for these keys found a wrong password: the waits
-    // run from `now`, the end of that check.
+    // Admits one password check for `user` from `address`. False, with the
+    // whole seconds to wait, when a key must wait. Every admitted check ends
+    // in exactly one of Succeeded, Failed or Withdraw.
+    bool Admit(const std::string& user, const std::string& address, Clock::time_point now,
+               int64_t& retryAfterSeconds, const SignedInHere& signedInHere = nullptr);
+    // The check found the right password: the pair starts over. The other
+    // keys keep their failures, which the owner did not make.
+    void Succeeded(const std::string& user, const std::string& address);
+    // The check found a wrong password: it counts under every key, and the
+    // waits run from `now`, the end of that check.
     void Failed(const std::string& user, const std::string& address, Clock::time_point now);
-    // The check admitted for these keys did not run: both counts are taken
-    // back.
+    // The check did not run: nothing counts.
     void Withdraw(const std::string& user, const std::string& address);
 
   private:
     struct CRecord {
         int failures = 0;
+        int running = 0;
         Clock::time_point lastFailure;
     };
     using CTable = std::unordered_map<std::string, CRecord>;
+    enum class EEnd { kSucceeded, kFailed, kWithdrawn };
 
-    static Clock::duration Wait(const CRecord& record, std::chrono::seconds cap,
+    static Clock::duration Wait(const CTable& table, const std::string& key, const SLimit& limit,
                                 Clock::time_point now);
-    static void Count(CTable& table, const std::string& key, Clock::time_point now);
-    static void Forget(CTable& table, Clock::time_point now);
-    static void TakeBack(CTable& table, const std::string& key);
-    static void Touch(CTable& table, const std::string& key, Clock::time_point now);
+    static void Start(CTable& table, const std::string& key, const SLimit& limit,
+                      Clock::time_point now);
+    static void End(CTable& table, const std::string& key, EEnd end, Clock::time_point now);
+    static void Forget(CTable& table, const SLimit& limit, Clock::time_point now);
+    void EndAll(const std::string& user, const std::string& address, EEnd end,
+                Clock::time_point now);
 
     std::mutex mutex;
-    CTable accounts;
+    CTable pairs;
     CTable addresses;
+    CTable accounts;
 };

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apiserver/signin/hash_gate.h"
@@ -70,14 +73,14 @@ TEST(ApiServerVerifiedCredentials, TwoProcessesKeyTheirEntriesDifferently) {
 int FailuresUntilRefused(CSignInThrottle& throttle, const std::string& user,
                          const std::string& address, Clock::time_point& now, seconds gap,
                          int64_t& retryAfter) {
-    for (int admitted = 0; admitted < 100; ++admitted) {
+    for (int admitted = 0; admitted < 200; ++admitted) {
         if (!throttle.Admit(user, address, now, retryAfter)) {
             return admitted;
         }
         throttle.Failed(user, address, now);
         now += gap;
     }
-    return 100;
+    return 200;
 }
 
 // One failed check of `user` from `address`, after waiting out any wait.
@@ -91,19 +94,34 @@ void FailAfterWaiting(CSignInThrottle& throttle, const std::string& user,
     throttle.Failed(user, address, now);
 }
 
+// Whether a check would be admitted now; one that is does not run.
+bool Admitted(CSignInThrottle& throttle, const std::string& user, const std::string& address,
+              Clock::time_point now, const CSignInThrottle::SignedInHere& signedInHere = nullptr) {
+    int64_t retryAfter = 0;
+    if (!throttle.Admit(user, address, now, retryAfter, signedInHere)) {
+        return false;
+    }
+    throttle.Withdraw(user, address);
+    return true;
+}
+
 TEST(ApiServerSignInThrottle, FreeFailuresThenDoublingWaits) {
     CSignInThrottle throttle;
     Clock::time_point now = kStart;
     int64_t retryAfter = 0;
     EXPECT_EQ(FailuresUntilRefused(throttle, "alice", "10.0.0.1", now, seconds(0), retryAfter),
-              CSignInThrottle::kFreeFailures);
+              CSignInThrottle::kPairLimit.freeFailures);
     EXPECT_EQ(retryAfter, 1);
     // After each wait one more guess is admitted, and the wait doubles.
     const int64_t waits[] = {1, 2, 4, 8, 16};
     for (int64_t wait : waits) {
         EXPECT_FALSE(throttle.Admit(
-            "alice", "10.0.0.9", now + seconds(wait) - std::chrono::milliseconds(500), retryAfter))
+            "alice", "10.0.0.1", now + seconds(wait) - std::chrono::milliseconds(500), retryAfter))
             << wait;
+        // The pair's wait keeps no one else out: neither the account's
+        // owner at another address nor the address's other accounts.
+        EXPECT_TRUE(Admitted(throttle, "alice", "10.0.0.9", now)) << wait;
+        EXPECT_TRUE(Admitted(throttle, "bob", "10.0.0.1", now)) << wait;
         now += seconds(wait);
         ASSERT_TRUE(throttle.Admit("alice", "10.0.0.1", now, retryAfter)) << wait;
         throttle.Failed("alice", "10.0.0.1", now);
@@ -112,65 +130,116 @@ TEST(ApiServerSignInThrottle, FreeFailuresThenDoublingWaits) {
     EXPECT_EQ(retryAfter, 32);
 }
 
-TEST(ApiServerSignInThrottle, AccountWaitsAreCappedAddressWaitsLonger) {
-    CSignInThrottle throttle;
-    Clock::time_point now = kStart;
-    int64_t retryAfter = 0;
-    // Many guesses at one account from many addresses: the account's wait
-    // never passes its cap, so its owner is never kept out for long.
-    for (int i = 0; i < 40; ++i) {
-        std::string address = "10.1.0." + std::to_string(i);
-        if (!throttle.Admit("alice", address, now, retryAfter)) {
-            EXPECT_LE(retryAfter, CSignInThrottle::kMaxAccountDelay.count());
+TEST(ApiServerSignInThrottle, EachCountHasItsOwnFreeFailuresAndCap) {
+    struct Case {
+        const char* why;
+        // The user name and address of the i-th guess.
+        std::function<std::pair<std::string, std::string>(int)> guess;
+        CSignInThrottle::SLimit limit;
+        // Whether an address where the account signed in before is spared.
+        bool spared;
+    };
+    const Case cases[] = {
+        {"one account from one address",
+         [](int) { return std::make_pair(std::string("alice"), std::string("10.0.0.1")); },
+         CSignInThrottle::kPairLimit, false},
+        {"many accounts from one address",
+         [](int i) { return std::make_pair("user" + std::to_string(i), std::string("10.0.0.1")); },
+         CSignInThrottle::kAddressLimit, true},
+        {"one account from many addresses",
+         [](int i) { return std::make_pair(std::string("alice"), "10.1." + std::to_string(i)); },
+         CSignInThrottle::kAccountLimit, true},
+    };
+    for (const Case& c : cases) {
+        CSignInThrottle throttle;
+        Clock::time_point now = kStart;
+        int64_t retryAfter = 0;
+        int i = 0;
+        for (; i < 200; ++i) {
+            auto [user, address] = c.guess(i);
+            if (!throttle.Admit(user, address, now, retryAfter)) {
+                break;
+            }
+            throttle.Failed(user, address, now);
         }
-        FailAfterWaiting(throttle, "alice", address, now);
+        EXPECT_EQ(i, c.limit.freeFailures) << c.why;
+        for (; i < 240; ++i) {
+            auto [user, address] = c.guess(i);
+            FailAfterWaiting(throttle, user, address, now);
+        }
+        auto [user, address] = c.guess(i);
+        EXPECT_FALSE(throttle.Admit(user, address, now, retryAfter)) << c.why;
+        EXPECT_EQ(retryAfter, c.limit.maxDelay.count()) << c.why;
+        int asked = 0;
+        auto signedInHere = [&asked] {
+            ++asked;
+            return true;
+        };
+        EXPECT_EQ(Admitted(throttle, user, address, now, signedInHere), c.spared) << c.why;
+        EXPECT_EQ(asked, c.spared ? 1 : 0) << c.why;
+        // Where nothing waits, the database is not asked at all.
+        asked = 0;
+        EXPECT_TRUE(Admitted(throttle, "fresh", "10.9.9.9", now, signedInHere)) << c.why;
+        EXPECT_EQ(asked, 0) << c.why;
     }
-    EXPECT_FALSE(throttle.Admit("alice", "10.1.1.1", now, retryAfter));
-    EXPECT_EQ(retryAfter, CSignInThrottle::kMaxAccountDelay.count());
-    // Many names from one address: that address waits longer than any account.
-    for (int i = 0; i < 40; ++i) {
-        FailAfterWaiting(throttle, "user" + std::to_string(i), "10.2.0.1", now);
-    }
-    EXPECT_FALSE(throttle.Admit("fresh", "10.2.0.1", now, retryAfter));
-    EXPECT_EQ(retryAfter, CSignInThrottle::kMaxAddressDelay.count());
-    // Another address may still try another account.
-    EXPECT_TRUE(throttle.Admit("fresh", "10.3.0.1", now, retryAfter));
 }
 
-TEST(ApiServerSignInThrottle, ParallelGuessesAreCountedBeforeTheyEnd) {
+TEST(ApiServerSignInThrottle, RunningChecksCountOnlyOnceAKeyWaits) {
     CSignInThrottle throttle;
     int64_t retryAfter = 0;
-    int admitted = 0;
-    // None of these has ended yet, yet only the free ones get through.
-    for (int i = 0; i < 20; ++i) {
-        admitted += throttle.Admit("alice", "10.0.0.1", kStart, retryAfter) ? 1 : 0;
+    // Many players behind one address sign in at once, to one account and
+    // to many: none is refused, and their successes count as nothing.
+    constexpr int kCrowd = 64;
+    for (int i = 0; i < kCrowd; ++i) {
+        ASSERT_TRUE(throttle.Admit("shared", "10.0.0.1", kStart, retryAfter)) << i;
+        ASSERT_TRUE(throttle.Admit("player" + std::to_string(i), "10.0.0.1", kStart, retryAfter))
+            << i;
     }
-    EXPECT_EQ(admitted, CSignInThrottle::kFreeFailures);
+    for (int i = 0; i < kCrowd; ++i) {
+        throttle.Succeeded("shared", "10.0.0.1");
+        throttle.Succeeded("player" + std::to_string(i), "10.0.0.1");
+    }
+    Clock::time_point now = kStart;
+    EXPECT_EQ(FailuresUntilRefused(throttle, "shared", "10.0.0.1", now, seconds(0), retryAfter),
+              CSignInThrottle::kPairLimit.freeFailures);
+    // Once the pair waits, the end of the wait lets one guess through, not
+    // all those sent in parallel.
+    now += seconds(retryAfter);
+    ASSERT_TRUE(throttle.Admit("shared", "10.0.0.1", now, retryAfter));
+    EXPECT_FALSE(throttle.Admit("shared", "10.0.0.1", now, retryAfter));
+    EXPECT_GE(retryAfter, 1);
+    throttle.Failed("shared", "10.0.0.1", now);
+    EXPECT_FALSE(throttle.Admit("shared", "10.0.0.1", now + seconds(1), retryAfter));
+    EXPECT_EQ(retryAfter, 1) << "the wait doubled to 2 s";
 }
 
 TEST(ApiServerSignInThrottle, SuccessAndForgettingEndTheWait) {
     CSignInThrottle throttle;
     Clock::time_point now = kStart;
     int64_t retryAfter = 0;
-    // One address guesses at many names, and other addresses at alice.
-    for (int i = 0; i < 10; ++i) {
-        FailAfterWaiting(throttle, "name" + std::to_string(i), "10.0.0.1", now);
-    }
-    EXPECT_EQ(FailuresUntilRefused(throttle, "alice", "10.0.1.1", now, seconds(0), retryAfter),
-              CSignInThrottle::kFreeFailures);
-    // The owner signs in from elsewhere (after the short account wait): the
-    // account starts over, the guessing address does not.
+    auto here = [] { return true; };
+    // The owner mistypes until the pair waits, then gets it right: his
+    // pair starts over.
+    EXPECT_EQ(FailuresUntilRefused(throttle, "alice", "10.0.0.1", now, seconds(0), retryAfter),
+              CSignInThrottle::kPairLimit.freeFailures);
     now += seconds(retryAfter);
-    ASSERT_TRUE(throttle.Admit("alice", "10.0.0.2", now, retryAfter));
-    throttle.Succeeded("alice", "10.0.0.2");
-    EXPECT_TRUE(throttle.Admit("alice", "10.0.0.3", now, retryAfter));
-    throttle.Withdraw("alice", "10.0.0.3");
-    EXPECT_FALSE(throttle.Admit("bob", "10.0.0.1", now, retryAfter))
-        << "the address that guessed still waits";
+    ASSERT_TRUE(throttle.Admit("alice", "10.0.0.1", now, retryAfter));
+    throttle.Succeeded("alice", "10.0.0.1");
+    EXPECT_EQ(FailuresUntilRefused(throttle, "alice", "10.0.0.1", now, seconds(0), retryAfter),
+              CSignInThrottle::kPairLimit.freeFailures);
+    // Guessers spread over many addresses slow the account down; its owner
+    // signs in where he did before, which does not set them free.
+    for (int i = 0; i < CSignInThrottle::kAccountLimit.freeFailures; ++i) {
+        FailAfterWaiting(throttle, "bob", "10.1." + std::to_string(i), now);
+    }
+    ASSERT_TRUE(throttle.Admit("bob", "10.0.0.2", now, retryAfter, here));
+    throttle.Succeeded("bob", "10.0.0.2");
+    EXPECT_FALSE(Admitted(throttle, "bob", "10.0.0.3", now)) << "the account still waits";
     // Long after the last failure, everything is forgotten.
     now += CSignInThrottle::kForgetAfter;
+    EXPECT_TRUE(Admitted(throttle, "bob", "10.0.0.3", now));
     EXPECT_EQ(FailuresUntilRefused(throttle, "alice", "10.0.0.1", now, seconds(0), retryAfter),
-              CSignInThrottle::kFreeFailures);
+              CSignInThrottle::kPairLimit.freeFailures);
 }
 
 TEST(ApiServerHashGate, RunsAtMostNAndTurnsAwayPastTheQueue) {
