@@ -304,5 +304,6 @@ int CChildProcess::Stop(int graceMs) {
         close(outFd);
         outFd = -1;
     }
+    pending.clear();
     return code;
 }

@@ -73,6 +73,7 @@ bool CReferenceServer::AddAccount(const std::string& userName, const std::string
 }
 
 bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
+    serveOptions = options;
     hashIterations = options.hashIterations;
     folder = MakeTempFolder("gloamtest-api");
     if (folder.empty()) {
@@ -97,6 +98,16 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
         return Fail("add-account failed");
     }
 
+    return Serve();
+}
+
+bool CReferenceServer::Restart() {
+    process.Stop(kStopGraceMs);
+    ready = Serve();
+    return ready;
+}
+
+bool CReferenceServer::Serve() {
     std::vector<std::string> argv = {BinaryPath(),
                                      "serve",
                                      "--db",
@@ -104,16 +115,16 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
                                      "--port",
                                      "0",
                                      "--window",
-                                     std::to_string(options.windowSeconds),
+                                     std::to_string(serveOptions.windowSeconds),
                                      "--clock-offset",
-                                     std::to_string(options.clockOffset),
+                                     std::to_string(serveOptions.clockOffset),
                                      "--hash-iterations",
                                      std::to_string(hashIterations)};
-    if (options.tlsCertificate) {
+    if (serveOptions.tlsCertificate) {
         const CTestCertificates& certificates = CTestCertificates::Shared();
         argv.insert(argv.end(),
-                    {"--tls-cert", certificates.CertificateFile(*options.tlsCertificate),
-                     "--tls-key", certificates.KeyFile(*options.tlsCertificate)});
+                    {"--tls-cert", certificates.CertificateFile(*serveOptions.tlsCertificate),
+                     "--tls-key", certificates.KeyFile(*serveOptions.tlsCertificate)});
     }
     if (!process.Start(argv, logPath)) {
         return Fail("cannot start the server");
@@ -132,7 +143,7 @@ bool CReferenceServer::SetUp(const CReferenceServerOptions& options) {
     if (port <= 0) {
         return Fail("no port in: " + line);
     }
-    if (options.tlsCertificate && *options.tlsCertificate != ETestCertificate::kIp) {
+    if (serveOptions.tlsCertificate && *serveOptions.tlsCertificate != ETestCertificate::kIp) {
         baseUrl = "https://localhost:" + std::to_string(port) + kApiPath;
     }
     return true;

@@ -60,6 +60,11 @@ class CReferenceServer {
     const std::string& Folder() const { return folder; }
     const std::string& DatabasePath() const { return databasePath; }
 
+    // Stops the server and starts it again on the same database (on
+    // another port: Port() and BaseUrl() follow); false when it does not
+    // come up, with Error().
+    bool Restart();
+
     // Adds another account through the server's own command.
     bool AddAccount(const std::string& userName, const std::string& userPassword);
     // Runs one of the server's commands (`args` without the program path)
@@ -77,9 +82,12 @@ class CReferenceServer {
 
   private:
     bool SetUp(const CReferenceServerOptions& options);
+    // Starts `serve` and reads the address it listens on.
+    bool Serve();
     bool Fail(const std::string& what);
 
     CChildProcess process;
+    CReferenceServerOptions serveOptions;
     int hashIterations = kTestHashIterations;
     bool ready = false;
     std::string error;
