@@ -23,17 +23,27 @@ constexpr size_t kQueuedPerWorker = 32;
 // Callers that may wait for a password hash turn, per turn.
 constexpr int kHashWaitersPerTurn = 4;
 
+// Whole lines, from any thread.
+void LogLine(const std::string& line) {
+    static std::mutex logMutex;
+    std::lock_guard<std::mutex> lock(logMutex);
+    std::cerr << line << std::endl;
+}
+
 // One line per request: method, path (never the query, which carries the
 // key and the signature) and status; for refusals the reason we gave.
 void LogRequest(const CHttpRequest& request, const CHttpAnswer& answer) {
-    static std::mutex logMutex;
     std::string line = UtcTime(std::time(nullptr)) + " " + Printable(request.method) + " " +
                        Printable(TargetPath(request.target)) + " " + std::to_string(answer.status);
     if (answer.status >= 400 && !answer.body.empty() && answer.body.size() <= kMaxLoggedReason) {
         line += " (" + Printable(answer.body) + ")";
     }
-    std::lock_guard<std::mutex> lock(logMutex);
-    std::cerr << line << std::endl;
+    LogLine(line);
+}
+
+// The stop's beginning and end, timed as the requests are.
+void LogNotice(const std::string& notice) {
+    LogLine(UtcTime(std::time(nullptr)) + " " + notice);
 }
 
 bool UnderApi(const std::string& target) {
@@ -71,6 +81,7 @@ int RunServe(const CServerOptions& options) {
     // serving signed-in calls meanwhile.
     limits.workers = static_cast<size_t>(hashesAtOnce + hashesWaiting + cores * 2);
     limits.maxQueuedRequests = limits.workers * kQueuedPerWorker;
+    limits.stopGrace = std::chrono::seconds(options.stopGraceSeconds);
     auto handler = [&service, &studio](const CHttpRequest& request) {
         if (UnderApi(request.target)) {
             return service.Handle(request);
@@ -94,7 +105,6 @@ int RunServe(const CServerOptions& options) {
     }
     std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
               << server.Port() << kApiBasePath << std::endl;
-    server.RunUntilStopSignal();
-    std::cerr << "gloamtest-apiserver: stopped" << std::endl;
+    server.RunUntilStopSignal(LogNotice);
     return 0;
 }

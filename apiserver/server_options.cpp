@@ -10,6 +10,7 @@ constexpr int kMaxPort = 65535;
 // A day either way is far more than any test or real clock needs.
 constexpr int64_t kMaxClockOffset = 86400;
 constexpr int64_t kMaxWindowSeconds = 86400;
+constexpr int64_t kMaxStopGraceSeconds = 3600;
 
 struct COptionRule {
     const char* name;
@@ -24,6 +25,7 @@ const COptionRule kRules[] = {
     {"--clock-offset", "serve"},
     {"--tls-cert", "serve"},
     {"--tls-key", "serve"},
+    {"--stop-grace-seconds", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
     {"--hash-iterations", "add-account set-admin-password serve"},
@@ -86,6 +88,12 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         out.clockOffset = number;
+    } else if (name == "--stop-grace-seconds") {
+        if (!ParseInteger(value, 0, kMaxStopGraceSeconds, number)) {
+            error = "--stop-grace-seconds needs a number from 0 to 3600, not '" + value + "'";
+            return false;
+        }
+        out.stopGraceSeconds = number;
     } else if (name == "--hash-iterations") {
         if (!ParseInteger(value, kMinPasswordIterations, kMaxPasswordIterations, number)) {
             error = "--hash-iterations needs a number from " +
@@ -173,9 +181,12 @@ std::string ServerUsage() {
            "                            verdict and feature rows (P pass, C conditional, F fail)\n"
            "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
            "        [--tls-cert FILE --tls-key FILE] [--hash-iterations N]\n"
+           "        [--stop-grace-seconds SECONDS]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
-           "                            certificate chain and its private key, over HTTPS\n"
+           "                            certificate chain and its private key, over HTTPS;\n"
+           "                            on SIGTERM or SIGINT, the requests in flight are\n"
+           "                            answered for up to the grace (default 10, 0 to 3600)\n"
            "--hash-iterations: PBKDF2 rounds of new password hashes (default " +
            std::to_string(kPasswordIterations) + ", at least " +
            std::to_string(kMinPasswordIterations) +

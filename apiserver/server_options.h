@@ -8,6 +8,7 @@
 
 constexpr int kDefaultPort = 8080;
 constexpr int64_t kDefaultWindowSeconds = 300;
+constexpr int64_t kDefaultStopGraceSeconds = 10;
 
 struct CServerOptions {
     // "init", "add-app", "add-account", "set-admin-password", "list-reports" or "serve"
@@ -28,6 +29,9 @@ struct CServerOptions {
     // Rounds of new password hashes ("add-account", "set-admin-password"),
     // and of the stand-in check that "serve" spends on an unknown user name.
     int hashIterations = kPasswordIterations;
+    // How long "serve", stopped by a signal, goes on answering the requests
+    // in flight.
+    int64_t stopGraceSeconds = kDefaultStopGraceSeconds;
 };
 
 // Fills `out` from the arguments after the program name. False with a

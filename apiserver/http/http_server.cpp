@@ -69,14 +69,9 @@ int CHttpServer::Port() const {
     return impl->acceptor.local_endpoint(ignored).port();
 }
 
-void CHttpServer::RunUntilStopSignal() {
-    impl->stopSignals.async_wait([this](beast::error_code, int) {
-        asio::post(impl->acceptor.get_executor(), [this] {
-            beast::error_code ignored;
-            impl->acceptor.close(ignored);
-            impl->ioContext.stop();
-        });
-    });
+void CHttpServer::RunUntilStopSignal(const HttpNotice& notice) {
+    impl->notice = notice;
+    impl->WaitForStopSignal();
     impl->Accept();
     std::vector<std::thread> threads;
     for (size_t i = 1; i < impl->limits.ioThreads; ++i) {

@@ -36,12 +36,17 @@ struct CHttpLimits {
     size_t workers = 16;
     size_t maxQueuedRequests = 512;
     size_t ioThreads = 2;
+    // After a stop signal: how long the requests in flight have to be
+    // answered before the connections left are cut.
+    std::chrono::seconds stopGrace{10};
 };
 
 // Called on a worker thread for each complete request.
 using HttpHandler = std::function<CHttpAnswer(const CHttpRequest&)>;
 // Called once per answer, including the server's own refusals.
 using HttpLogger = std::function<void(const CHttpRequest&, const CHttpAnswer&)>;
+// Called with a line for the log when the stop begins and when it ends.
+using HttpNotice = std::function<void(const std::string&)>;
 
 class CHttpServer {
   public:
@@ -57,8 +62,11 @@ class CHttpServer {
     // False with a reason in `error`.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const;
-    // Serves until SIGINT or SIGTERM arrives.
-    void RunUntilStopSignal();
+    // Serves until SIGINT or SIGTERM arrives, then stops: no new connection
+    // is accepted, idle ones are closed, and the requests in flight are
+    // answered within the limits' stop grace (each connection closed after
+    // its answer); what is left then is cut. A second signal cuts at once.
+    void RunUntilStopSignal(const HttpNotice& notice);
 
   private:
     std::unique_ptr<CHttpServerState> impl;

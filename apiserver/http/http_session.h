@@ -2,7 +2,9 @@
 // over TLS (beast::ssl_stream of one): reads requests one after the other,
 // each head within its deadline and each body within its limit, and writes
 // the answers. Only the start (the TLS handshake) and the end (TLS's
-// close_notify) differ between the two.
+// close_notify) differ between the two. When the server stops, a connection
+// waiting for a request closes at once, and one serving a request closes
+// after its answer.
 #pragma once
 
 #include <boost/asio.hpp>
@@ -17,13 +19,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "apiserver/http/connection_registry.h"
 #include "apiserver/http/http_server_state.h"
 
 using CPlainStream = boost::beast::tcp_stream;
 using CTlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 
 template <class Stream>
-class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
+class CHttpSession : public CHttpConnection,
+                     public std::enable_shared_from_this<CHttpSession<Stream>> {
   public:
     using tcp = boost::asio::ip::tcp;
 
@@ -37,9 +41,17 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
         clientAddress = Lowest().socket().remote_endpoint(ignored).address().to_string();
         headDue = Clock::now() + limits.headDeadline;
     }
-    ~CHttpSession() { --server.connections; }
+    ~CHttpSession() override {
+        EnterPhase(EPhase::kEnding);
+        if (registered) {
+            server.registry.Remove(registration);
+        }
+        server.ConnectionClosed();
+    }
 
     void Start() {
+        registration = server.registry.Add(this->shared_from_this());
+        registered = true;
         if constexpr (kTls) {
             // The handshake counts against the first request's head deadline.
             Lowest().expires_at(headDue);
@@ -52,8 +64,15 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
         }
     }
 
+    void OnServerStop() override {
+        boost::asio::post(stream.get_executor(),
+                          [self = this->shared_from_this()] { self->CloseIfIdle(); });
+    }
+
   private:
     using Clock = std::chrono::steady_clock;
+    // kServing: from a complete request head until its answer is written.
+    enum class EPhase { kStarting, kAwaitingHead, kServing, kEnding };
     static constexpr bool kTls = std::is_same_v<Stream, CTlsStream>;
     // A client refused in the middle of sending is read from (and the bytes
     // dropped) this long after the answer, so that the close does not reset
@@ -71,7 +90,32 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
 
     boost::beast::tcp_stream& Lowest() { return boost::beast::get_lowest_layer(stream); }
 
+    // Keeps the server's count of requests in flight.
+    void EnterPhase(EPhase next) {
+        if (phase == EPhase::kServing) {
+            --server.requestsInFlight;
+        }
+        if (next == EPhase::kServing) {
+            ++server.requestsInFlight;
+        }
+        phase = next;
+    }
+
+    // On the server's stop. A request whose first bytes have come is in
+    // flight and is served; a connection that has no request is closed.
+    void CloseIfIdle() {
+        boost::beast::error_code ignored;
+        const bool requestBegun = buffer.size() > 0 || Lowest().socket().available(ignored) > 0;
+        if (phase == EPhase::kStarting || (phase == EPhase::kAwaitingHead && !requestBegun)) {
+            Close();
+        }
+    }
+
     void ReadHead() {
+        if (server.stopping) {
+            Close();
+            return;
+        }
         if (++requestsRead > limits.maxRequestsPerConnection) {
             // The previous answer was the last; TLS says so with close_notify.
             if constexpr (kTls) {
@@ -81,6 +125,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
             }
             return;
         }
+        EnterPhase(EPhase::kAwaitingHead);
         request = CHttpRequest();
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(limits.maxHeadBytes));
@@ -95,6 +140,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
 
     void OnHead(boost::beast::error_code ec) {
         namespace http = boost::beast::http;
+        EnterPhase(EPhase::kServing);
         if (EndedByReadError(ec)) {
             return;
         }
@@ -137,6 +183,12 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
 
     void OnBody(boost::beast::error_code ec) {
         if (EndedByReadError(ec)) {
+            return;
+        }
+        // The stop closed the connection while the request, already read
+        // from the socket, was still being parsed: its answer could not be
+        // written, so it is not handled either (a stored report is answered).
+        if (!Lowest().socket().is_open()) {
             return;
         }
         boost::beast::http::request<boost::beast::http::string_body> message = parser->release();
@@ -195,6 +247,8 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
 
     void Write(const CHttpAnswer& answer, bool keepOpen) {
         namespace http = boost::beast::http;
+        // Once the server stops, each answer is its connection's last.
+        keepOpen = keepOpen && !server.stopping;
         server.logger(request, answer);
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(answer.status), kHttpVersion);
@@ -214,7 +268,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
                               boost::beast::error_code ec, size_t) {
                               if (ec) {
                                   self->Close();
-                              } else if (keepOpen) {
+                              } else if (keepOpen && !self->server.stopping) {
                                   self->headDue = Clock::now() + self->limits.headDeadline;
                                   self->ReadHead();
                               } else {
@@ -226,6 +280,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
     // Ends the connection after its last answer: over TLS, first our
     // close_notify, so that the client knows the answer is complete.
     void Linger() {
+        EnterPhase(EPhase::kEnding);
         if constexpr (kTls) {
             // Only ours: the connection is closed whether or not the client
             // answers with its own, so marking it received makes the
@@ -259,6 +314,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
     }
 
     void Close() {
+        EnterPhase(EPhase::kEnding);
         boost::beast::error_code ignored;
         Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
         Lowest().close();
@@ -276,4 +332,7 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
     bool keepAlive = false;
     size_t requestsRead = 0;
     std::vector<char> lingerBuffer;
+    EPhase phase = EPhase::kStarting;
+    bool registered = false;
+    CConnectionRegistry::CEntry registration;
 };

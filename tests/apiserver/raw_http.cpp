@@ -137,11 +137,15 @@ bool CRawConnection::Send(const std::string& bytes) {
     return true;
 }
 
-bool CRawConnection::WaitClosed(int timeoutMs) {
+template <class TEnough>
+CRawConnection::EReadEnd CRawConnection::ReadUntil(TEnough enough, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     char buffer[4096];
-    while (Clock::now() < end) {
+    while (!enough()) {
+        if (Clock::now() >= end) {
+            return EReadEnd::kTimedOut;
+        }
         pollfd waiter = {fd, POLLIN, 0};
         int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
@@ -150,9 +154,18 @@ bool CRawConnection::WaitClosed(int timeoutMs) {
         }
         ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
         if (n <= 0) {
-            return true;
+            return EReadEnd::kClosed;
         }
         received.append(buffer, static_cast<size_t>(n));
     }
-    return false;
+    return EReadEnd::kEnough;
+}
+
+bool CRawConnection::WaitClosed(int timeoutMs) {
+    return ReadUntil([] { return false; }, timeoutMs) == EReadEnd::kClosed;
+}
+
+bool CRawConnection::WaitReceived(const std::string& text, int timeoutMs) {
+    return ReadUntil([&] { return received.find(text) != std::string::npos; }, timeoutMs) ==
+           EReadEnd::kEnough;
 }

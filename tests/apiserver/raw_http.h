@@ -38,10 +38,17 @@ class CRawConnection {
     // Waits up to `timeoutMs` for the server to close (end of stream or
     // reset), reading what it sends meanwhile into `received`.
     bool WaitClosed(int timeoutMs);
+    // Reads into `received` until it holds `text`; false when the server
+    // closes first or `timeoutMs` pass.
+    bool WaitReceived(const std::string& text, int timeoutMs);
 
     std::string received;
 
   private:
+    enum class EReadEnd { kEnough, kClosed, kTimedOut };
+    template <class TEnough>
+    EReadEnd ReadUntil(TEnough enough, int timeoutMs);
+
     int fd = -1;
 };
 

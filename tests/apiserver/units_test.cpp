@@ -184,16 +184,19 @@ TEST(ApiServerUtcTime, WritesSecondsAsUtc) {
 }
 
 TEST(ApiServerOptions, ReadsEachCommandsOptions) {
-    const char* serve[] = {"serve",     "--db",     "a.db", "--port",         "0",  "--host",
-                           "127.0.0.1", "--window", "60",   "--clock-offset", "-90"};
+    const char* serve[] = {"serve", "--db",           "a.db",      "--port",
+                           "0",     "--host",         "127.0.0.1", "--window",
+                           "60",    "--clock-offset", "-90",       "--stop-grace-seconds",
+                           "0"};
     CServerOptions options;
     std::string error;
-    ASSERT_TRUE(ParseServerOptions(11, serve, options, error)) << error;
+    ASSERT_TRUE(ParseServerOptions(13, serve, options, error)) << error;
     EXPECT_EQ(options.command, "serve");
     EXPECT_EQ(options.database, "a.db");
     EXPECT_EQ(options.port, 0);
     EXPECT_EQ(options.windowSeconds, 60);
     EXPECT_EQ(options.clockOffset, -90);
+    EXPECT_EQ(options.stopGraceSeconds, 0);
 
     const char* tls[] = {"serve", "--db", "a.db", "--tls-key", "k.pem", "--tls-cert", "c.pem"};
     ASSERT_TRUE(ParseServerOptions(7, tls, options, error)) << error;
@@ -209,6 +212,7 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
     EXPECT_EQ(options.tlsCertificate, "");
     EXPECT_EQ(options.tlsKey, "");
     EXPECT_EQ(options.hashIterations, kPasswordIterations);
+    EXPECT_EQ(options.stopGraceSeconds, 10);
 
     // The count of new hashes, for the commands that make or spend one.
     const std::vector<const char*> counted[] = {
@@ -237,6 +241,9 @@ TEST(ApiServerOptions, RefusesBadCommandLines) {
         {{"serve", "--db", "a", "--port", "-1"}, "--port"},
         {{"serve", "--db", "a", "--window", "soon"}, "--window"},
         {{"serve", "--db", "a", "--clock-offset", "99999999"}, "--clock-offset"},
+        {{"serve", "--db", "a", "--stop-grace-seconds", "3601"}, "--stop-grace-seconds"},
+        {{"serve", "--db", "a", "--stop-grace-seconds", "-1"}, "--stop-grace-seconds"},
+        {{"init", "--db", "a", "--stop-grace-seconds", "1"}, "does not take"},
         {{"serve", "--db", "a", "--verbose", "1"}, "unknown option"},
         {{"init", "--db", "a", "--port", "1"}, "does not take"},
         // A certificate without its key, or the other way round, cannot serve.

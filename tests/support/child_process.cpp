@@ -300,10 +300,27 @@ int CChildProcess::Stop(int graceMs) {
         code = StopChild(pid, graceMs);
         pid = -1;
     }
+    Forget();
+    return code;
+}
+
+bool CChildProcess::Signal(int signalNumber) {
+    return pid > 0 && kill(pid, signalNumber) == 0;
+}
+
+bool CChildProcess::Wait(int timeoutMs, int& exitCode) {
+    if (pid <= 0 || !WaitForChild(pid, timeoutMs, exitCode)) {
+        return false;
+    }
+    pid = -1;
+    Forget();
+    return true;
+}
+
+void CChildProcess::Forget() {
     if (outFd >= 0) {
         close(outFd);
         outFd = -1;
     }
     pending.clear();
-    return code;
 }

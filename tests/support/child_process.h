@@ -80,9 +80,18 @@ class CChildProcess {
     // SIGTERM, then SIGKILL when the child has not ended within `graceMs`.
     // Returns the exit code (-1 when killed by a signal or not running).
     int Stop(int graceMs);
+    // Sends `signalNumber` and returns at once; false when the child does
+    // not run.
+    bool Signal(int signalNumber);
+    // Waits at most `timeoutMs` for the child to end on its own; true with
+    // its exit code (-1 when killed by a signal) when it did.
+    bool Wait(int timeoutMs, int& exitCode);
     bool Running() const { return pid > 0; }
 
   private:
+    // Closes the output pipe of a child that has ended.
+    void Forget();
+
     pid_t pid = -1;
     int outFd = -1;
     std::string pending;
