@@ -233,6 +233,8 @@ class CHttpSession : public std::enable_shared_from_this<CHttpSession<Stream>> {
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(answer.status), kHttpVersion);
         response->set(http::field::content_type, answer.contentType);
+        // No browser may take an answer for anything but its stated type.
+        response->set("X-Content-Type-Options", "nosniff");
         for (const auto& header : answer.headers) {
             response->set(header.first, header.second);
         }
