@@ -20,6 +20,9 @@ struct CHttpLimits {
     // The request line and header block together, and the number of fields.
     size_t maxHeadBytes = 16 * 1024;
     size_t maxHeaderFields = 64;
+    // A chunk's size line with its extensions; the last chunk's line and the
+    // trailer fields after it count as one such line.
+    size_t maxChunkLineBytes = 4 * 1024;
     // Decoded body bytes, whatever the framing (length or chunked).
     size_t maxBodyBytes = 4 * 1024 * 1024;
     // The whole request head must arrive within this time of the connection

@@ -21,6 +21,7 @@
 
 #include "apiserver/http/connection_registry.h"
 #include "apiserver/http/http_server_state.h"
+#include "apiserver/http/request_framing.h"
 
 using CPlainStream = boost::beast::tcp_stream;
 using CTlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
@@ -79,6 +80,7 @@ class CHttpSession : public CHttpConnection,
     // the connection before the client has read the answer.
     static constexpr std::chrono::seconds kLingerTime{2};
     static constexpr size_t kLingerReadBytes = 64 * 1024;
+    static constexpr size_t kBodyReadBytes = 64 * 1024;
     static constexpr int kBusyRetryAfterSeconds = 1;
     static constexpr int kHttpVersion = 11;
     static constexpr const char* kAllowedMethods = "GET, POST, PUT";
@@ -158,6 +160,10 @@ class CHttpSession : public CHttpConnection,
             Refuse(answer);
             return;
         }
+        if (!RequestFramingIsClear(head)) {
+            Refuse(TextAnswer(400, "unclear body framing"));
+            return;
+        }
         if (boost::beast::iequals(head[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(
                 http::status::continue_, kHttpVersion);
@@ -174,10 +180,34 @@ class CHttpSession : public CHttpConnection,
 
     void ReadBody() {
         Lowest().expires_after(limits.bodyDeadline);
-        boost::beast::http::async_read(
-            stream, buffer, *parser,
-            [self = this->shared_from_this()](boost::beast::error_code ec, size_t) {
-                self->OnBody(ec);
+        parser->eager(true);
+        ParseBody();
+    }
+
+    // Reads the body with reads of its own rather than http::async_read,
+    // whose buffer grows without bound while a chunk line never ends. What
+    // the parser leaves in the buffer is the start of one such line.
+    void ParseBody() {
+        boost::beast::error_code ec;
+        if (!parser->is_done() && buffer.size() > 0) {
+            buffer.consume(parser->put(buffer.data(), ec));
+            if (ec == boost::beast::http::error::need_more) {
+                ec = {};
+            }
+        }
+        if (ec || parser->is_done()) {
+            OnBody(ec);
+            return;
+        }
+        if (buffer.size() > limits.maxChunkLineBytes) {
+            Refuse(TextAnswer(400, "chunk line too long"));
+            return;
+        }
+        stream.async_read_some(
+            buffer.prepare(kBodyReadBytes),
+            [self = this->shared_from_this()](boost::beast::error_code ec, size_t read) {
+                self->buffer.commit(read);
+                ec ? self->OnBody(ec) : self->ParseBody();
             });
     }
 
@@ -208,11 +238,15 @@ class CHttpSession : public CHttpConnection,
         }
     }
 
-    // Ends the exchange when reading failed: a limit gets its answer; a
-    // passed deadline, a closed connection or bytes that are not HTTP close
-    // it. False when there was no error.
+    // Ends the exchange when reading failed: a limit or a body whose framing
+    // is unclear gets its answer; a passed deadline, a closed connection or
+    // other bytes that are not HTTP close it. False when there was no error.
     bool EndedByReadError(boost::beast::error_code ec) {
-        if (ec == boost::beast::http::error::header_limit) {
+        namespace http = boost::beast::http;
+        if (ec == http::error::bad_transfer_encoding || ec == http::error::bad_content_length ||
+            ec == http::error::bad_chunk || ec == http::error::bad_chunk_extension) {
+            Refuse(TextAnswer(400, "unclear body framing"));
+        } else if (ec == boost::beast::http::error::header_limit) {
             Refuse(TextAnswer(431, "request head too large"));
         } else if (ec == boost::beast::http::error::body_limit) {
             // Also for a declared length above the limit, before any body.
@@ -253,6 +287,8 @@ class CHttpSession : public CHttpConnection,
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(answer.status), kHttpVersion);
         response->set(http::field::content_type, answer.contentType);
+        // No browser may take an answer for anything but its stated type.
+        response->set("X-Content-Type-Options", "nosniff");
         for (const auto& header : answer.headers) {
             response->set(header.first, header.second);
         }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "apiserver/web/utc_time.h"
+#include "util/base64.h"
+#include "util/sha256.h"
 
 namespace {
 
@@ -161,6 +164,18 @@ std::string HtmlEscape(const std::string& text) {
         }
     }
     return out;
+}
+
+std::string StudioPagePolicy() {
+    CSHA256 hash;
+    hash.HashString(kStyle);
+    std::unique_ptr<uint8_t[]> digest = hash.Digest();
+    std::string style = Base64Encode(
+        std::string(reinterpret_cast<const char*>(digest.get()), CSHA256::kDigestSize));
+    // The chart's inline SVG is markup, not a resource, and its look comes
+    // from attributes that no directive governs.
+    return "default-src 'none'; style-src 'sha256-" + style +
+           "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
 std::string RenderStudioPage(const CReportSummary& summary,

@@ -12,5 +12,9 @@
 std::string RenderStudioPage(const CReportSummary& summary,
                              const std::vector<std::string>& rowNames);
 
+// The page's Content-Security-Policy: nothing may load or run; only its own
+// style element applies.
+std::string StudioPagePolicy();
+
 // `text` with &, <, >, " and ' written as character references.
 std::string HtmlEscape(const std::string& text);

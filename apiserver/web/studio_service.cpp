@@ -64,6 +64,11 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
     }
     CHttpAnswer answer = TextAnswer(200, RenderStudioPage(summary, FeatureRowNames()));
     answer.contentType = "text/html; charset=utf-8";
+    // A summary behind a password stays out of caches, other pages' frames
+    // and Referer headers.
+    static const std::string policy = StudioPagePolicy();
+    answer.headers.emplace_back("Content-Security-Policy", policy);
     answer.headers.emplace_back("Cache-Control", "no-store");
+    answer.headers.emplace_back("Referrer-Policy", "no-referrer");
     return answer;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,13 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "tests/apiserver/hostile_client.h"
 #include "tests/apiserver/server_fixture.h"
 #include "tests/support/slow_build.h"
 
@@ -39,59 +37,9 @@ constexpr long kMaxServerPeakKiB = 128 * 1024;
 constexpr int kDroppedWithinMs = kHeadDeadlineSeconds * 1000 + ScaledMs(20000);
 constexpr int kConnectTimeoutMs = ScaledMs(10000);
 
-// The peak resident memory of the server process, from /proc.
-long ServerPeakKiB(const CReferenceServer& server) {
-    DIR* proc = opendir("/proc");
-    long peak = -1;
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        std::string pid = entry->d_name;
-        std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
-        std::stringstream args;
-        args << cmdline.rdbuf();
-        if (args.str().find("serve") == std::string::npos ||
-            args.str().find(server.DatabasePath()) == std::string::npos) {
-            continue;
-        }
-        std::ifstream status("/proc/" + pid + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.compare(0, 6, "VmHWM:") == 0) {
-                peak = std::atol(line.c_str() + 6);
-            }
-        }
-    }
-    if (proc) {
-        closedir(proc);
-    }
-    return peak;
-}
-
-std::string ChunkedRequest(const std::string& target, const std::string& authorization) {
-    return "POST " + target +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\n"
-           "Transfer-Encoding: chunked\r\nAuthorization: " +
-           authorization + "\r\n\r\n";
-}
-
-std::string Chunk(const std::string& data) {
-    std::ostringstream size;
-    size << std::hex << data.size();
-    return size.str() + "\r\n" + data + "\r\n";
-}
-
 class ApiServerAbuse : public ApiServerFixture {
   protected:
-    // In the sanitizer build, AddressSanitizer keeps freed memory in a
-    // quarantine (256 MiB by default) that would count as the server's own;
-    // with a small one the peak shows what the server itself holds. Set
-    // before any server of the suite starts, which inherits it.
-    static void SetUpTestSuite() {
-        const char* given = std::getenv("ASAN_OPTIONS");
-        std::string options = given ? std::string(given) + ":" : std::string();
-        options += "quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-    }
+    static void SetUpTestSuite() { UseSmallSanitizerQuarantine(); }
 
     // A normal client is still served.
     bool TimeCheckAnswers() const {
@@ -145,7 +93,7 @@ TEST_F(ApiServerAbuse, ChunkedBodiesAreLimitedLikeOthers) {
         sender.join();
     }
     EXPECT_EQ(cut.load(), kConnections);
-    long peak = ServerPeakKiB(server);
+    long peak = ServerStatusKiB(server, "VmHWM");
     ASSERT_GT(peak, 0);
     EXPECT_LT(peak, kMaxServerPeakKiB);
     EXPECT_TRUE(TimeCheckAnswers());
@@ -211,7 +159,7 @@ TEST_F(ApiServerAbuse, HeaderFloodsAreRefused) {
         open = flood.Send(lines);
     }
     EXPECT_TRUE(!open || flood.WaitClosed(kConnectTimeoutMs));
-    EXPECT_LT(ServerPeakKiB(server), kMaxServerPeakKiB);
+    EXPECT_LT(ServerStatusKiB(server, "VmHWM"), kMaxServerPeakKiB);
     EXPECT_TRUE(TimeCheckAnswers());
 }
 

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "tests/apiserver/server_fixture.h"
+#include "util/sha256.h"
 
 namespace {
 
@@ -136,6 +137,41 @@ TEST_F(ApiServerStudio, OnlyTheStudioPasswordOpensThePage) {
                   .status,
               401);
     EXPECT_EQ(Page(BasicAuth("s", kStudioPassword), "POST").status, 405);
+}
+
+TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
+    SendReports(1);
+    CRawResponse page = Page(BasicAuth("studio", kStudioPassword));
+    ASSERT_EQ(page.status, 200);
+    // Its one style element, by the hash the policy allows; no script, no
+    // style attribute, nothing loaded from elsewhere.
+    std::smatch style;
+    ASSERT_TRUE(std::regex_search(page.body, style, std::regex("<style>([^<]*)</style>")));
+    CSHA256 hash;
+    hash.HashString(style[1].str());
+    std::string digest(reinterpret_cast<const char*>(hash.Digest().get()), CSHA256::kDigestSize);
+    EXPECT_EQ(HeaderValue(page, "Content-Security-Policy"),
+              "default-src 'none'; style-src 'sha256-" + Base64(digest) +
+                  "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+    EXPECT_EQ(Occurrences(page.body, "<style"), 1u);
+    for (const char* part : {"<script", "style=", "src=", "href=", "<form"}) {
+        EXPECT_EQ(page.body.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(HeaderValue(page, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(HeaderValue(page, "Cache-Control"), "no-store");
+    EXPECT_EQ(HeaderValue(page, "Referrer-Policy"), "no-referrer");
+    // Every other answer is taken for its stated type too: the request for
+    // a password, the API's answers and the server's own refusals.
+    const CRawResponse others[] = {
+        Page(""),
+        RawExchange(server.Port(),
+                    RawRequest("GET", "/api/?timeCheck=" + std::to_string(LocalNow()), "")),
+        Post("login", Signed("login", "{}").Form(), Credentials()),
+        RawExchange(server.Port(), "DELETE /api/ HTTP/1.1\r\nHost: x\r\n\r\n"),
+    };
+    for (const CRawResponse& other : others) {
+        EXPECT_EQ(HeaderValue(other, "X-Content-Type-Options"), "nosniff") << other.headers;
+    }
 }
 
 TEST(ApiServerStudioOff, WithoutAPasswordThePageIsOff) {
@@ -274,8 +310,12 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
                       "@127.0.0.1:" + std::to_string(server.Port()) + "/studio/";
     std::string profile = server.Folder() + "/chromium-profile";
 
-    CProcessResult dom = RunChromium(profile, {"--dump-dom", url});
+    // The browser's console, where it reports whatever the page's policy
+    // blocked, goes to stderr.
+    CProcessResult dom =
+        RunChromium(profile, {"--enable-logging=stderr", "--v=0", "--dump-dom", url});
     ASSERT_EQ(dom.exitCode, 0) << dom.err;
+    EXPECT_EQ(dom.err.find("Content Security Policy"), std::string::npos) << dom.err;
     // What a person reads: the heading, the count, each verdict with its
     // share, the row table and the chart.
     EXPECT_NE(dom.out.find("Duskward player reports"), std::string::npos) << dom.out;
