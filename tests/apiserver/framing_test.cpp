@@ -130,8 +130,9 @@ TEST_F(ApiServerFraming, ChunkLinesAndTrailersAreBounded) {
 TEST_F(ApiServerFraming, AnEndlessChunkExtensionCostsNoMemory) {
     constexpr size_t kPiece = 64 * 1024;
     constexpr size_t kPieces = 256;  // 16 MiB, four thousand times the bound
-    // Far below what holding the extension would take.
-    constexpr long kMaxGrowthKiB = 4 * 1024;
+    // Far below what holding the extension would take, beside what the
+    // sanitizer build's quarantine of freed buffers may hold.
+    constexpr long kMaxGrowthKiB = 4 * 1024 + kSanitizerQuarantineKiB;
     CRawConnection connection(server.Port());
     ASSERT_TRUE(connection.Ok());
     ASSERT_TRUE(connection.Send(ChunkedRequest("/api/glStats", Credentials()) + "1;note="));

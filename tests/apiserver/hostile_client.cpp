@@ -50,6 +50,7 @@ std::string Chunk(const std::string& data) {
 void UseSmallSanitizerQuarantine() {
     const char* given = std::getenv("ASAN_OPTIONS");
     std::string options = given ? std::string(given) + ":" : std::string();
-    options += "quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
+    options += "quarantine_size_mb=" + std::to_string(kSanitizerQuarantineKiB / 1024) +
+               ":thread_local_quarantine_size_kb=64";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
 }

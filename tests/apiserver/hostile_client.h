@@ -20,3 +20,10 @@ std::string Chunk(const std::string& data);
 // (256 MiB by default) that would count as the server's own. Call before any
 // server starts, which inherits it.
 void UseSmallSanitizerQuarantine();
+// What that small quarantine may add to the server's memory: freed buffers
+// it holds count as the server's until they leave it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kSanitizerQuarantineKiB = 4 * 1024;
+#else
+constexpr long kSanitizerQuarantineKiB = 0;
+#endif
