@@ -11,6 +11,8 @@ constexpr int kMaxPort = 65535;
 constexpr int64_t kMaxClockOffset = 86400;
 constexpr int64_t kMaxWindowSeconds = 86400;
 constexpr int64_t kMaxStopGraceSeconds = 3600;
+// Far below what one process may open; each connection holds a descriptor.
+constexpr int64_t kMaxConnectionsLimit = 65536;
 
 struct COptionRule {
     const char* name;
@@ -26,6 +28,8 @@ const COptionRule kRules[] = {
     {"--tls-cert", "serve"},
     {"--tls-key", "serve"},
     {"--stop-grace-seconds", "serve"},
+    {"--max-connections", "serve"},
+    {"--max-connections-per-address", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
     {"--hash-iterations", "add-account set-admin-password serve"},
@@ -94,6 +98,12 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         out.stopGraceSeconds = number;
+    } else if (name == "--max-connections" || name == "--max-connections-per-address") {
+        if (!ParseInteger(value, 1, kMaxConnectionsLimit, number)) {
+            error = name + " needs a number from 1 to 65536, not '" + value + "'";
+            return false;
+        }
+        (name == "--max-connections" ? out.maxConnections : out.maxConnectionsPerAddress) = number;
     } else if (name == "--hash-iterations") {
         if (!ParseInteger(value, kMinPasswordIterations, kMaxPasswordIterations, number)) {
             error = "--hash-iterations needs a number from " +
@@ -182,11 +192,14 @@ std::string ServerUsage() {
            "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
            "        [--tls-cert FILE --tls-key FILE] [--hash-iterations N]\n"
            "        [--stop-grace-seconds SECONDS]\n"
+           "        [--max-connections N] [--max-connections-per-address N]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
            "                            certificate chain and its private key, over HTTPS;\n"
            "                            on SIGTERM or SIGINT, the requests in flight are\n"
-           "                            answered for up to the grace (default 10, 0 to 3600)\n"
+           "                            answered for up to the grace (default 10, 0 to 3600);\n"
+           "                            open connections in all (default 512) and from one\n"
+           "                            client address (default 32), 1 to 65536\n"
            "--hash-iterations: PBKDF2 rounds of new password hashes (default " +
            std::to_string(kPasswordIterations) + ", at least " +
            std::to_string(kMinPasswordIterations) +

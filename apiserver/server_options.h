@@ -9,6 +9,8 @@
 constexpr int kDefaultPort = 8080;
 constexpr int64_t kDefaultWindowSeconds = 300;
 constexpr int64_t kDefaultStopGraceSeconds = 10;
+constexpr int64_t kDefaultMaxConnections = 512;
+constexpr int64_t kDefaultMaxConnectionsPerAddress = 32;
 
 struct CServerOptions {
     // "init", "add-app", "add-account", "set-admin-password", "list-reports" or "serve"
@@ -32,6 +34,9 @@ struct CServerOptions {
     // How long "serve", stopped by a signal, goes on answering the requests
     // in flight.
     int64_t stopGraceSeconds = kDefaultStopGraceSeconds;
+    // Open connections "serve" holds in all and from one client address.
+    int64_t maxConnections = kDefaultMaxConnections;
+    int64_t maxConnectionsPerAddress = kDefaultMaxConnectionsPerAddress;
 };
 
 // Fills `out` from the arguments after the program name. False with a

@@ -18,7 +18,10 @@ void CHttpServerState::Accept() {
             return;
         }
         if (!ec) {
-            if (connections >= limits.maxConnections) {
+            beast::error_code endpointError;
+            const std::string address = socket.remote_endpoint(endpointError).address().to_string();
+            if (endpointError ||
+                !registry.Admit(address, limits.maxConnections, limits.maxConnectionsPerAddress)) {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else if (tls) {

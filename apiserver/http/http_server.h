@@ -31,8 +31,14 @@ struct CHttpLimits {
     // The whole body, once the head is in.
     std::chrono::seconds bodyDeadline{60};
     std::chrono::seconds writeDeadline{30};
-    // Connections beyond this are closed as soon as they are accepted.
+    // Open connections in all. When they are all open, a newcomer takes the
+    // place of one that has not sent a complete request head (an idle
+    // keep-alive one first, each oldest first); when every one is in the
+    // middle of a request, the newcomer is closed as soon as it is accepted.
     size_t maxConnections = 512;
+    // Open connections from one client address; more are closed as soon as
+    // they are accepted, so that no address can fill the server alone.
+    size_t maxConnectionsPerAddress = 32;
     size_t maxRequestsPerConnection = 100;
     // Threads that run handlers, and complete requests that may wait for
     // one; a request finding the queue full is answered 503.

@@ -51,7 +51,7 @@ class CHttpSession : public CHttpConnection,
     }
 
     void Start() {
-        registration = server.registry.Add(this->shared_from_this());
+        registration = server.registry.Add(this->shared_from_this(), clientAddress);
         registered = true;
         if constexpr (kTls) {
             // The handshake counts against the first request's head deadline.
@@ -68,6 +68,14 @@ class CHttpSession : public CHttpConnection,
     void OnServerStop() override {
         boost::asio::post(stream.get_executor(),
                           [self = this->shared_from_this()] { self->CloseIfIdle(); });
+    }
+
+    void OnShed() override {
+        boost::asio::post(stream.get_executor(), [self = this->shared_from_this()] {
+            if (self->phase != EPhase::kServing) {
+                self->Close();
+            }
+        });
     }
 
   private:
@@ -92,13 +100,23 @@ class CHttpSession : public CHttpConnection,
 
     boost::beast::tcp_stream& Lowest() { return boost::beast::get_lowest_layer(stream); }
 
-    // Keeps the server's count of requests in flight.
+    // Keeps the server's count of requests in flight, and tells the
+    // registry which connections wait for a request head (and may be shed).
     void EnterPhase(EPhase next) {
         if (phase == EPhase::kServing) {
             --server.requestsInFlight;
         }
         if (next == EPhase::kServing) {
             ++server.requestsInFlight;
+        }
+        if (registered && next != phase) {
+            if (next == EPhase::kAwaitingHead) {
+                server.registry.AwaitingHead(registration, requestsRead > 1);
+            } else if (next == EPhase::kServing) {
+                server.registry.NotAwaitingHead(registration);
+            } else {
+                server.registry.Ending(registration);
+            }
         }
         phase = next;
     }

@@ -172,7 +172,9 @@ TEST_F(ApiServerAbuse, SlowAndIdleClientsHoldNoWorker) {
     constexpr int kSlow = 8;
     std::vector<std::unique_ptr<CRawConnection>> idle;
     for (int i = 0; i < kIdle; ++i) {
-        idle.push_back(std::make_unique<CRawConnection>(server.Port()));
+        // From several addresses, each within the cap per address.
+        idle.push_back(std::make_unique<CRawConnection>(server.Port(),
+                                                        "127.0.2." + std::to_string(1 + i % 8)));
         ASSERT_TRUE(idle.back()->Ok());
     }
     const std::string head =

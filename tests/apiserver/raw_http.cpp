@@ -19,6 +19,27 @@ namespace {
 // Bounds a hung server only.
 constexpr int kReadTimeoutMs = ScaledMs(20000);
 
+// A socket bound to `sourceAddress` and connected to 127.0.0.1:`port`, or -1.
+int ConnectFrom(int port, const std::string& sourceAddress) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string RawRequest(const std::string& method, const std::string& target,
@@ -37,23 +58,8 @@ std::string RawRequest(const std::string& method, const std::string& target,
 
 CRawResponse RawExchange(int port, const std::string& request, const std::string& sourceAddress) {
     CRawResponse response;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ConnectFrom(port, sourceAddress);
     if (fd < 0) {
-        return response;
-    }
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
-        close(fd);
-        return response;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
         return response;
     }
     size_t sent = 0;
@@ -107,17 +113,8 @@ std::string HeaderValue(const CRawResponse& response, const std::string& name) {
     return std::string();
 }
 
-CRawConnection::CRawConnection(int port) {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        fd = -1;
-    }
-}
+CRawConnection::CRawConnection(int port, const std::string& sourceAddress)
+    : fd(ConnectFrom(port, sourceAddress)) {}
 
 CRawConnection::~CRawConnection() {
     if (fd >= 0) {

@@ -27,7 +27,8 @@ std::string HeaderValue(const CRawResponse& response, const std::string& name);
 // A loopback connection that the test feeds by hand.
 class CRawConnection {
   public:
-    explicit CRawConnection(int port);
+    // From `sourceAddress`, as for RawExchange.
+    explicit CRawConnection(int port, const std::string& sourceAddress = "127.0.0.1");
     ~CRawConnection();
     CRawConnection(const CRawConnection&) = delete;
     CRawConnection& operator=(const CRawConnection&) = delete;

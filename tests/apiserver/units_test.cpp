@@ -184,19 +184,26 @@ TEST(ApiServerUtcTime, WritesSecondsAsUtc) {
 }
 
 TEST(ApiServerOptions, ReadsEachCommandsOptions) {
-    const char* serve[] = {"serve", "--db",           "a.db",      "--port",
-                           "0",     "--host",         "127.0.0.1", "--window",
-                           "60",    "--clock-offset", "-90",       "--stop-grace-seconds",
-                           "0"};
+    const char* serve[] = {"serve",     "--db",
+                           "a.db",      "--port",
+                           "0",         "--host",
+                           "127.0.0.1", "--window",
+                           "60",        "--clock-offset",
+                           "-90",       "--stop-grace-seconds",
+                           "0",         "--max-connections",
+                           "64",        "--max-connections-per-address",
+                           "4"};
     CServerOptions options;
     std::string error;
-    ASSERT_TRUE(ParseServerOptions(13, serve, options, error)) << error;
+    ASSERT_TRUE(ParseServerOptions(17, serve, options, error)) << error;
     EXPECT_EQ(options.command, "serve");
     EXPECT_EQ(options.database, "a.db");
     EXPECT_EQ(options.port, 0);
     EXPECT_EQ(options.windowSeconds, 60);
     EXPECT_EQ(options.clockOffset, -90);
     EXPECT_EQ(options.stopGraceSeconds, 0);
+    EXPECT_EQ(options.maxConnections, 64);
+    EXPECT_EQ(options.maxConnectionsPerAddress, 4);
 
     const char* tls[] = {"serve", "--db", "a.db", "--tls-key", "k.pem", "--tls-cert", "c.pem"};
     ASSERT_TRUE(ParseServerOptions(7, tls, options, error)) << error;
@@ -213,6 +220,8 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
     EXPECT_EQ(options.tlsKey, "");
     EXPECT_EQ(options.hashIterations, kPasswordIterations);
     EXPECT_EQ(options.stopGraceSeconds, 10);
+    EXPECT_EQ(options.maxConnections, 512);
+    EXPECT_EQ(options.maxConnectionsPerAddress, 32);
 
     // The count of new hashes, for the commands that make or spend one.
     const std::vector<const char*> counted[] = {
@@ -244,6 +253,9 @@ TEST(ApiServerOptions, RefusesBadCommandLines) {
         {{"serve", "--db", "a", "--stop-grace-seconds", "3601"}, "--stop-grace-seconds"},
         {{"serve", "--db", "a", "--stop-grace-seconds", "-1"}, "--stop-grace-seconds"},
         {{"init", "--db", "a", "--stop-grace-seconds", "1"}, "does not take"},
+        {{"serve", "--db", "a", "--max-connections", "0"}, "--max-connections"},
+        {{"serve", "--db", "a", "--max-connections-per-address", "65537"},
+         "--max-connections-per-address"},
         {{"serve", "--db", "a", "--verbose", "1"}, "unknown option"},
         {{"init", "--db", "a", "--port", "1"}, "does not take"},
         // A certificate without its key, or the other way round, cannot serve.

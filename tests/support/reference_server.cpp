@@ -126,6 +126,13 @@ bool CReferenceServer::Serve() {
                     {"--tls-cert", certificates.CertificateFile(*serveOptions.tlsCertificate),
                      "--tls-key", certificates.KeyFile(*serveOptions.tlsCertificate)});
     }
+    if (serveOptions.maxConnections > 0) {
+        argv.insert(argv.end(), {"--max-connections", std::to_string(serveOptions.maxConnections)});
+    }
+    if (serveOptions.maxConnectionsPerAddress > 0) {
+        argv.insert(argv.end(), {"--max-connections-per-address",
+                                 std::to_string(serveOptions.maxConnectionsPerAddress)});
+    }
     if (!process.Start(argv, logPath)) {
         return Fail("cannot start the server");
     }

@@ -28,6 +28,10 @@ struct CReferenceServerOptions {
     // Rounds of the accounts' hashes, and of the server's check of an
     // unknown user name.
     int hashIterations = kTestHashIterations;
+    // Open connections in all and from one client address; 0: the
+    // server's default.
+    int maxConnections = 0;
+    int maxConnectionsPerAddress = 0;
 };
 
 struct CReportRow {
