@@ -1,13 +1,22 @@
 #include "verdict/capability_flags.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "glload/gl_version.h"
 
 namespace {
 
-bool Lists(const std::vector<std::string>& names, const char* name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+// A driver lists hundreds of extensions and each tracked one is looked up,
+// so the names are hashed once rather than searched once per lookup.
+using CNameSet = std::unordered_set<std::string_view>;
+
+CNameSet NameSet(const std::vector<std::string>& names) {
+    return CNameSet(names.begin(), names.end());
+}
+
+bool Lists(const CNameSet& names, const char* name) {
+    return names.count(name) != 0;
 }
 
 }  // namespace
@@ -24,9 +33,11 @@ SCapabilityFlags CapabilityFlagsFor(const std::string& version,
         GLLOAD_VERSION_SETS(GLLOAD_SET_IF_APPLIES)
 #undef GLLOAD_SET_IF_APPLIES
     }
+    const CNameSet gl = NameSet(glExtensions);
+    const CNameSet platform = NameSet(platformExtensions);
     // The names are also GL macros, so each is pasted or quoted right here.
-#define GLLOAD_SET_IF_GL_LISTED(name) flags.has_##name = Lists(glExtensions, #name);
-#define GLLOAD_SET_IF_PLATFORM_LISTED(name) flags.has_##name = Lists(platformExtensions, #name);
+#define GLLOAD_SET_IF_GL_LISTED(name) flags.has_##name = Lists(gl, #name);
+#define GLLOAD_SET_IF_PLATFORM_LISTED(name) flags.has_##name = Lists(platform, #name);
     GLLOAD_GL_EXTENSIONS(GLLOAD_SET_IF_GL_LISTED)
     GLLOAD_WGL_EXTENSIONS(GLLOAD_SET_IF_PLATFORM_LISTED)
 #undef GLLOAD_SET_IF_GL_LISTED

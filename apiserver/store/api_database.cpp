@@ -113,6 +113,7 @@ int64_t Now() {
 }  // namespace
 
 CApiDatabase::~CApiDatabase() {
+    statements.Attach(nullptr);
     sqlite3_close(db);
 }
 
@@ -131,6 +132,7 @@ bool CApiDatabase::Fail(const std::string& what) {
 }
 
 bool CApiDatabase::OpenFile(const std::string& path, int flags) {
+    statements.Attach(nullptr);
     sqlite3_close(db);
     db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -139,6 +141,7 @@ bool CApiDatabase::OpenFile(const std::string& path, int flags) {
         db = nullptr;
         return false;
     }
+    statements.Attach(db);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // With a write-ahead log a commit is one append and no sync: a killed
     // server loses nothing it acknowledged; a power cut may lose the last
@@ -155,7 +158,7 @@ bool CApiDatabase::Exec(const char* sql) {
 }
 
 bool CApiDatabase::ReadSchemaVersion(int& version) {
-    CStatement stmt(db, "PRAGMA user_version");
+    CStatement stmt(statements, "PRAGMA user_version");
     if (!stmt.Ok() || stmt.Step() != SQLITE_ROW) {
         return false;
     }
@@ -182,7 +185,7 @@ bool CApiDatabase::Create(const std::string& path) {
     if (version >= kFirstSchemaVersion && version < kSchemaVersion) {
         return Upgrade(path, version);
     }
-    CStatement count(db, "SELECT count(*) FROM sqlite_master");
+    CStatement count(statements, "SELECT count(*) FROM sqlite_master");
     if (version != 0 || !count.Ok() || count.Step() != SQLITE_ROW || count.Int(0) != 0) {
         lastError = path + " holds another database; refusing to change it";
         return false;
@@ -220,7 +223,7 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
         return Fail("cannot upgrade " + path);
     }
     if (version < kResultsSchemaVersion &&
-        (!Exec(kResultsSchema) || !CReportStore(db).JudgeStored())) {
+        (!Exec(kResultsSchema) || !CReportStore(statements).JudgeStored())) {
         return Fail("cannot add the report results to " + path);
     }
     if (!AddSignInPlaces() || !WriteSchemaVersion() || !transaction.Commit()) {
@@ -234,14 +237,14 @@ bool CApiDatabase::AddSignInPlaces() {
     if (!Exec(kSignInPlacesSchema) || !SecureRandomBytes(kSignInPlaceKeyBytes, key)) {
         return false;
     }
-    CStatement stmt(db, "INSERT INTO server_settings (name, value) VALUES (?1, ?2)");
+    CStatement stmt(statements, "INSERT INTO server_settings (name, value) VALUES (?1, ?2)");
     return stmt.Ok() && stmt.BindText(1, kSignInPlaceKeyName) && stmt.BindBlob(2, key) &&
            stmt.Step() == SQLITE_DONE;
 }
 
 bool CApiDatabase::ReadSignInPlaceKey(std::string& key) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db, "SELECT value FROM server_settings WHERE name = ?1");
+    CStatement stmt(statements, "SELECT value FROM server_settings WHERE name = ?1");
     if (!stmt.Ok() || !stmt.BindText(1, kSignInPlaceKeyName) || stmt.Step() != SQLITE_ROW) {
         return Fail("cannot read the key of the sign-in places");
     }
@@ -251,14 +254,15 @@ bool CApiDatabase::ReadSignInPlaceKey(std::string& key) {
 
 bool CApiDatabase::FindSignInPlace(const std::string& place, int64_t since) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db, "SELECT 1 FROM sign_in_places WHERE place = ?1 AND last_sign_in >= ?2");
+    CStatement stmt(statements,
+                    "SELECT 1 FROM sign_in_places WHERE place = ?1 AND last_sign_in >= ?2");
     return stmt.Ok() && stmt.BindText(1, place) && stmt.BindInt(2, since) &&
            stmt.Step() == SQLITE_ROW;
 }
 
 bool CApiDatabase::RememberSignInPlace(const std::string& place, int64_t at, int64_t forgetBefore) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement remember(db,
+    CStatement remember(statements,
                         "INSERT INTO sign_in_places (place, last_sign_in) VALUES (?1, ?2) "
                         "ON CONFLICT (place) DO UPDATE SET last_sign_in = "
                         "max(last_sign_in, excluded.last_sign_in)");
@@ -267,7 +271,7 @@ bool CApiDatabase::RememberSignInPlace(const std::string& place, int64_t at, int
         return Fail("cannot remember the sign-in place");
     }
     // Through the index: only the rows past their time are touched.
-    CStatement forget(db, "DELETE FROM sign_in_places WHERE last_sign_in < ?1");
+    CStatement forget(statements, "DELETE FROM sign_in_places WHERE last_sign_in < ?1");
     if (!forget.Ok() || !forget.BindInt(1, forgetBefore) || forget.Step() != SQLITE_DONE) {
         return Fail("cannot forget the old sign-in places");
     }
@@ -276,7 +280,7 @@ bool CApiDatabase::RememberSignInPlace(const std::string& place, int64_t at, int
 
 bool CApiDatabase::SetAdminPassword(const CPasswordHash& password) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "INSERT OR REPLACE INTO admin_password (id, password_salt, password_hash, "
                     "password_iterations) VALUES (1, ?1, ?2, ?3)");
     if (!stmt.Ok() || !stmt.BindBlob(1, password.salt) || !stmt.BindBlob(2, password.hash) ||
@@ -288,7 +292,7 @@ bool CApiDatabase::SetAdminPassword(const CPasswordHash& password) {
 
 bool CApiDatabase::FindAdminPassword(CPasswordHash& password) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "SELECT password_salt, password_hash, password_iterations "
                     "FROM admin_password WHERE id = 1");
     if (!stmt.Ok() || stmt.Step() != SQLITE_ROW) {
@@ -303,7 +307,7 @@ bool CApiDatabase::FindAdminPassword(CPasswordHash& password) {
 bool CApiDatabase::AddApplication(const std::string& name, const std::string& key,
                                   const std::string& secret) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "INSERT INTO applications (name, app_key, signing_secret, created_at) "
                     "VALUES (?1, ?2, ?3, ?4)");
     if (!stmt.Ok() || !stmt.BindText(1, name) || !stmt.BindText(2, key) ||
@@ -316,7 +320,7 @@ bool CApiDatabase::AddApplication(const std::string& name, const std::string& ke
 bool CApiDatabase::FindApplication(const std::string& key, int64_t& applicationId,
                                    std::string& secret) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db, "SELECT id, signing_secret FROM applications WHERE app_key = ?1");
+    CStatement stmt(statements, "SELECT id, signing_secret FROM applications WHERE app_key = ?1");
     if (!stmt.Ok() || !stmt.BindText(1, key) || stmt.Step() != SQLITE_ROW) {
         return false;
     }
@@ -327,7 +331,7 @@ bool CApiDatabase::FindApplication(const std::string& key, int64_t& applicationI
 
 bool CApiDatabase::AddAccount(const std::string& userName, const CPasswordHash& password) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "INSERT INTO accounts (user_name, password_salt, password_hash, "
                     "password_iterations, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
     if (!stmt.Ok() || !stmt.BindBlob(1, userName) || !stmt.BindBlob(2, password.salt) ||
@@ -341,7 +345,7 @@ bool CApiDatabase::AddAccount(const std::string& userName, const CPasswordHash& 
 bool CApiDatabase::FindAccount(const std::string& userName, int64_t& accountId,
                                CPasswordHash& password) {
     std::lock_guard<std::mutex> lock(mutex);
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "SELECT id, password_salt, password_hash, password_iterations "
                     "FROM accounts WHERE user_name = ?1");
     if (!stmt.Ok() || !stmt.BindBlob(1, userName) || stmt.Step() != SQLITE_ROW) {
@@ -357,7 +361,7 @@ bool CApiDatabase::FindAccount(const std::string& userName, int64_t& accountId,
 template <class Operation>
 bool CApiDatabase::OnReports(Operation operation) {
     std::lock_guard<std::mutex> lock(mutex);
-    CReportStore reports(db);
+    CReportStore reports(statements);
     if (!operation(reports)) {
         lastError = reports.LastError();
         return false;

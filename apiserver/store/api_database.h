@@ -1,7 +1,8 @@
 // The server's SQLite store: applications (key and signing secret), accounts
 // (salted password hashes), the statistics reports (CReportStore, on the
 // same connection) and where accounts signed in (keyed hashes only). Every statement is prepared
-// with bound parameters. One connection, guarded by a mutex, serves all request threads.
+// with bound parameters, once per connection. One connection, guarded by a mutex, serves all
+// request threads.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/report_store.h"
+#include "apiserver/store/sqlite_statement_cache.h"
 
 struct sqlite3;
 
@@ -79,6 +81,8 @@ class CApiDatabase {
     bool Fail(const std::string& what);
 
     sqlite3* db = nullptr;
+    // The connection's prepared statements, used under `mutex` like `db`.
+    CStatementCache statements;
     mutable std::mutex mutex;
     std::string lastError;
 };

@@ -38,7 +38,7 @@ bool CReportStore::Fail(const std::string& what) {
 }
 
 bool CReportStore::AddToCount(const char* kind, const std::string& name) {
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "INSERT INTO report_counts (kind, name, count) VALUES (?1, ?2, 1) "
                     "ON CONFLICT (kind, name) DO UPDATE SET count = count + 1");
     return stmt.Ok() && stmt.BindText(1, kind) && stmt.BindBlob(2, name) &&
@@ -46,7 +46,7 @@ bool CReportStore::AddToCount(const char* kind, const std::string& name) {
 }
 
 bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results) {
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "INSERT INTO report_results (report_id, verdict, row_outcomes, renderer, "
                     "gl_version) VALUES (?1, ?2, ?3, ?4, ?5)");
     if (!stmt.Ok() || !stmt.BindInt(1, reportId) || !stmt.BindText(2, results.verdict) ||
@@ -78,7 +78,7 @@ bool CReportStore::Store(std::vector<CNewReport>& reports) {
         return Fail("cannot store the report");
     }
     for (CNewReport& report : reports) {
-        CStatement stmt(db,
+        CStatement stmt(statements,
                         "INSERT INTO reports (account_id, application_id, received_at, document) "
                         "VALUES (?1, ?2, ?3, ?4)");
         if (!stmt.Ok() || !stmt.BindInt(1, report.accountId) ||
@@ -98,7 +98,7 @@ bool CReportStore::Store(std::vector<CNewReport>& reports) {
 }
 
 bool CReportStore::JudgeStored() {
-    CStatement stmt(db, "SELECT id, document FROM reports ORDER BY id");
+    CStatement stmt(statements, "SELECT id, document FROM reports ORDER BY id");
     if (!stmt.Ok()) {
         return false;
     }
@@ -129,7 +129,7 @@ bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocumen
         "JOIN applications ON applications.id = reports.application_id "
         "JOIN report_results ON report_results.report_id = reports.id ORDER BY reports.id " +
         (newestFirst ? "DESC" : "ASC") + " LIMIT ?1";
-    CStatement stmt(db, sql.c_str());
+    CStatement stmt(statements, sql.c_str());
     if (!stmt.Ok() || !stmt.BindInt(1, limit)) {
         return Fail("cannot read the reports");
     }
@@ -156,7 +156,7 @@ bool CReportStore::List(std::vector<CStoredReport>& out) {
 }
 
 bool CReportStore::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
-    CStatement stmt(db,
+    CStatement stmt(statements,
                     "SELECT name, count FROM report_counts WHERE kind = ?1 "
                     "ORDER BY count DESC, name LIMIT ?2");
     if (!stmt.Ok() || !stmt.BindText(1, kind) || !stmt.BindInt(2, limit)) {

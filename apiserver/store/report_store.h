@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
-
-struct sqlite3;
+#include "apiserver/store/sqlite_statement_cache.h"
 
 struct CStoredReport {
     int64_t id = 0;
@@ -57,9 +56,10 @@ struct CReportSummary {
 
 class CReportStore {
   public:
-    // `db` is the database's connection; null before it is opened, when
-    // every operation fails.
-    explicit CReportStore(sqlite3* db) : db(db) {}
+    // `statements` are those of the database's connection, which has none
+    // before it is opened, when every operation fails.
+    explicit CReportStore(CStatementCache& statements)
+        : statements(statements), db(statements.Connection()) {}
 
     // Stores the reports, their results and the running counts in one
     // transaction, and sets each report's id.
@@ -86,6 +86,7 @@ class CReportStore {
     bool ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out);
     bool Fail(const std::string& what);
 
+    CStatementCache& statements;
     sqlite3* const db;
     std::string lastError;
 };

@@ -6,16 +6,30 @@
 #include <cstdint>
 #include <string>
 
-// A prepared statement that finalizes itself. Bytes are bound as blobs so
-// that no text conversion can touch them.
+#include "apiserver/store/sqlite_statement_cache.h"
+
+// A prepared statement that finalizes itself, or one borrowed from the
+// connection's cache that is reset and unbound when handed back, so that a
+// failed step leaves nothing behind for its next use. Bytes are bound as
+// blobs so that no text conversion can touch them.
 class CStatement {
   public:
     CStatement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
             stmt = nullptr;
         }
     }
-    ~CStatement() { sqlite3_finalize(stmt); }
+    CStatement(CStatementCache& cache, const char* sql) : stmt(cache.Acquire(sql, inUse)) {}
+    ~CStatement() {
+        if (!inUse) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        *inUse = false;
+    }
     CStatement(const CStatement&) = delete;
     CStatement& operator=(const CStatement&) = delete;
 
@@ -42,5 +56,7 @@ class CStatement {
     int64_t Int(int column) { return sqlite3_column_int64(stmt, column); }
 
   private:
+    // Set while a cached statement is borrowed; null for one owned here.
+    bool* inUse = nullptr;
     sqlite3_stmt* stmt = nullptr;
 };
