@@ -159,13 +159,16 @@ void Ingest(const CTarget& target, int clients, double seconds) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
+            // Each client at an address of its own, as players are: the
+            // server keeps at most 32 connections open per address.
+            const std::string source = "127.0.2." + std::to_string(c % 250 + 1);
             for (int r = 0; !stop; ++r) {
                 std::string document =
                     ReportDocument("bench " + std::to_string(clients) + "/" + std::to_string(c) +
                                        "/" + std::to_string(r),
                                    extensions);
                 CSample sample =
-                    Timed(target, SignedRequest(target, "glStats", document, credentials));
+                    Timed(target, SignedRequest(target, "glStats", document, credentials), source);
                 std::lock_guard<std::mutex> lock(mutex);
                 samples.push_back(sample);
             }
