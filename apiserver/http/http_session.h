@@ -92,6 +92,8 @@ class CHttpSession : public CHttpConnection,
     static constexpr int kBusyRetryAfterSeconds = 1;
     static constexpr int kHttpVersion = 11;
     static constexpr const char* kAllowedMethods = "GET, POST, PUT";
+    // The refusal of a body whose length the head does not make plain.
+    static constexpr const char* kUnclearFraming = "unclear body framing";
 
     static bool Allowed(boost::beast::http::verb method) {
         using boost::beast::http::verb;
@@ -179,7 +181,7 @@ class CHttpSession : public CHttpConnection,
             return;
         }
         if (!RequestFramingIsClear(head)) {
-            Refuse(TextAnswer(400, "unclear body framing"));
+            Refuse(TextAnswer(400, kUnclearFraming));
             return;
         }
         if (boost::beast::iequals(head[http::field::expect], "100-continue")) {
@@ -263,10 +265,10 @@ class CHttpSession : public CHttpConnection,
         namespace http = boost::beast::http;
         if (ec == http::error::bad_transfer_encoding || ec == http::error::bad_content_length ||
             ec == http::error::bad_chunk || ec == http::error::bad_chunk_extension) {
-            Refuse(TextAnswer(400, "unclear body framing"));
-        } else if (ec == boost::beast::http::error::header_limit) {
+            Refuse(TextAnswer(400, kUnclearFraming));
+        } else if (ec == http::error::header_limit) {
             Refuse(TextAnswer(431, "request head too large"));
-        } else if (ec == boost::beast::http::error::body_limit) {
+        } else if (ec == http::error::body_limit) {
             // Also for a declared length above the limit, before any body.
             Refuse(TextAnswer(413, "request body too large"));
         } else if (ec) {
