@@ -82,6 +82,7 @@ int RunServe(const CServerOptions& options) {
     limits.workers = static_cast<size_t>(hashesAtOnce + hashesWaiting + cores * 2);
     limits.maxQueuedRequests = limits.workers * kQueuedPerWorker;
     limits.stopGrace = std::chrono::seconds(options.stopGraceSeconds);
+    limits.keepAliveIdle = std::chrono::seconds(options.keepAliveSeconds);
     limits.maxConnections = static_cast<size_t>(options.maxConnections);
     limits.maxConnectionsPerAddress = static_cast<size_t>(options.maxConnectionsPerAddress);
     auto handler = [&service, &studio](const CHttpRequest& request) {

@@ -11,6 +11,7 @@ constexpr int kMaxPort = 65535;
 constexpr int64_t kMaxClockOffset = 86400;
 constexpr int64_t kMaxWindowSeconds = 86400;
 constexpr int64_t kMaxStopGraceSeconds = 3600;
+constexpr int64_t kMaxKeepAliveSeconds = 300;
 // Far below what one process may open; each connection holds a descriptor.
 constexpr int64_t kMaxConnectionsLimit = 65536;
 
@@ -28,6 +29,7 @@ const COptionRule kRules[] = {
     {"--tls-cert", "serve"},
     {"--tls-key", "serve"},
     {"--stop-grace-seconds", "serve"},
+    {"--keep-alive-seconds", "serve"},
     {"--max-connections", "serve"},
     {"--max-connections-per-address", "serve"},
     {"--name", "add-app"},
@@ -98,6 +100,12 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         out.stopGraceSeconds = number;
+    } else if (name == "--keep-alive-seconds") {
+        if (!ParseInteger(value, 1, kMaxKeepAliveSeconds, number)) {
+            error = "--keep-alive-seconds needs a number from 1 to 300, not '" + value + "'";
+            return false;
+        }
+        out.keepAliveSeconds = number;
     } else if (name == "--max-connections" || name == "--max-connections-per-address") {
         if (!ParseInteger(value, 1, kMaxConnectionsLimit, number)) {
             error = name + " needs a number from 1 to 65536, not '" + value + "'";
@@ -191,13 +199,15 @@ std::string ServerUsage() {
            "                            verdict and feature rows (P pass, C conditional, F fail)\n"
            "  serve [--host ADDR] [--port N] [--window SECONDS] [--clock-offset SECONDS]\n"
            "        [--tls-cert FILE --tls-key FILE] [--hash-iterations N]\n"
-           "        [--stop-grace-seconds SECONDS]\n"
+           "        [--stop-grace-seconds SECONDS] [--keep-alive-seconds SECONDS]\n"
            "        [--max-connections N] [--max-connections-per-address N]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
            "                            certificate chain and its private key, over HTTPS;\n"
            "                            on SIGTERM or SIGINT, the requests in flight are\n"
            "                            answered for up to the grace (default 10, 0 to 3600);\n"
+           "                            a kept-alive connection is closed when idle for the\n"
+           "                            keep-alive time (default 5, 1 to 300);\n"
            "                            open connections in all (default 512) and from one\n"
            "                            client address (default 32), 1 to 65536\n"
            "--hash-iterations: PBKDF2 rounds of new password hashes (default " +

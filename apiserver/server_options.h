@@ -9,6 +9,7 @@
 constexpr int kDefaultPort = 8080;
 constexpr int64_t kDefaultWindowSeconds = 300;
 constexpr int64_t kDefaultStopGraceSeconds = 10;
+constexpr int64_t kDefaultKeepAliveSeconds = 5;
 constexpr int64_t kDefaultMaxConnections = 512;
 constexpr int64_t kDefaultMaxConnectionsPerAddress = 32;
 
@@ -34,6 +35,8 @@ struct CServerOptions {
     // How long "serve", stopped by a signal, goes on answering the requests
     // in flight.
     int64_t stopGraceSeconds = kDefaultStopGraceSeconds;
+    // How long a kept-alive connection may wait before its next request.
+    int64_t keepAliveSeconds = kDefaultKeepAliveSeconds;
     // Open connections "serve" holds in all and from one client address.
     int64_t maxConnections = kDefaultMaxConnections;
     int64_t maxConnectionsPerAddress = kDefaultMaxConnectionsPerAddress;

@@ -28,6 +28,9 @@ struct CHttpLimits {
     // The whole request head must arrive within this time of the connection
     // opening or of the previous answer; slower senders are dropped.
     std::chrono::seconds headDeadline{10};
+    // A kept-alive connection is closed when its next request has not begun
+    // within this time of the previous answer.
+    std::chrono::seconds keepAliveIdle{5};
     // The whole body, once the head is in.
     std::chrono::seconds bodyDeadline{60};
     std::chrono::seconds writeDeadline{30};

@@ -89,6 +89,8 @@ class CHttpSession : public CHttpConnection,
     static constexpr std::chrono::seconds kLingerTime{2};
     static constexpr size_t kLingerReadBytes = 64 * 1024;
     static constexpr size_t kBodyReadBytes = 64 * 1024;
+    // What the first read of a kept-alive connection's next request takes.
+    static constexpr size_t kFirstReadBytes = 16 * 1024;
     static constexpr int kBusyRetryAfterSeconds = 1;
     static constexpr int kHttpVersion = 11;
     static constexpr const char* kAllowedMethods = "GET, POST, PUT";
@@ -158,6 +160,32 @@ class CHttpSession : public CHttpConnection,
             [self = this->shared_from_this()](boost::beast::error_code ec, size_t) {
                 self->OnHead(ec);
             });
+    }
+
+    // After a kept-alive answer: the next request has the idle time to
+    // begin, then the head deadline to be complete. A connection that stays
+    // silent is closed without an answer, as the client expects of an idle
+    // one.
+    void AwaitNextRequest() {
+        if (buffer.size() > 0) {
+            // Pipelined: the next request is already here.
+            headDue = Clock::now() + limits.headDeadline;
+            ReadHead();
+            return;
+        }
+        EnterPhase(EPhase::kAwaitingHead);
+        Lowest().expires_after(limits.keepAliveIdle);
+        stream.async_read_some(buffer.prepare(kFirstReadBytes),
+                               [self = this->shared_from_this()](boost::beast::error_code ec,
+                                                                 size_t received) {
+                                   self->buffer.commit(received);
+                                   if (ec) {
+                                       self->Close();
+                                       return;
+                                   }
+                                   self->headDue = Clock::now() + self->limits.headDeadline;
+                                   self->ReadHead();
+                               });
     }
 
     void OnHead(boost::beast::error_code ec) {
@@ -325,8 +353,7 @@ class CHttpSession : public CHttpConnection,
                               if (ec) {
                                   self->Close();
                               } else if (keepOpen && !self->server.stopping) {
-                                  self->headDue = Clock::now() + self->limits.headDeadline;
-                                  self->ReadHead();
+                                  self->AwaitNextRequest();
                               } else {
                                   self->Linger();
                               }

@@ -22,6 +22,7 @@ constexpr int kPerAddressCap = 32;
 // when it is reached.
 constexpr int kSmallCap = 64;
 constexpr int kNewcomers = 10;
+constexpr int kLongKeepAliveSeconds = 300;
 // Bounds a hung server only.
 constexpr int kAnswerWithinMs = ScaledMs(20000);
 const std::string kKeptOpenRequest = "GET /kept-open HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -42,6 +43,9 @@ bool ServedKeepingOpen(CRawConnection& connection) {
 CReferenceServerOptions SmallCap(bool tls) {
     CReferenceServerOptions options;
     options.maxConnections = kSmallCap;
+    // The idle connections stay until they are shed, however long the
+    // test takes.
+    options.keepAliveSeconds = kLongKeepAliveSeconds;
     if (tls) {
         options.tlsCertificate = ETestCertificate::kGood;
     }

@@ -129,6 +129,10 @@ bool CReferenceServer::Serve() {
     if (serveOptions.maxConnections > 0) {
         argv.insert(argv.end(), {"--max-connections", std::to_string(serveOptions.maxConnections)});
     }
+    if (serveOptions.keepAliveSeconds > 0) {
+        argv.insert(argv.end(),
+                    {"--keep-alive-seconds", std::to_string(serveOptions.keepAliveSeconds)});
+    }
     if (serveOptions.maxConnectionsPerAddress > 0) {
         argv.insert(argv.end(), {"--max-connections-per-address",
                                  std::to_string(serveOptions.maxConnectionsPerAddress)});

@@ -32,6 +32,8 @@ struct CReferenceServerOptions {
     // server's default.
     int maxConnections = 0;
     int maxConnectionsPerAddress = 0;
+    // How long a kept-alive connection may idle; 0: the server's default.
+    int keepAliveSeconds = 0;
 };
 
 struct CReportRow {
