@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -70,6 +71,17 @@ bool SetUpChild(const CTiedChildOptions& options, pid_t parent, const char* outp
     if ((stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) ||
         (stderrFd >= 0 && dup2(stderrFd, STDERR_FILENO) < 0)) {
         return false;
+    }
+    if (options.userId >= 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.groupId)) != 0 ||
+            setuid(static_cast<uid_t>(options.userId)) != 0) {
+            return false;
+        }
+        // A change of user clears the parent-death signal.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            return false;
+        }
     }
     if (options.passFd >= 0) {
         // dup2 onto itself would keep the close-on-exec flag.

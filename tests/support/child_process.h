@@ -34,6 +34,11 @@ struct CTiedChildOptions {
     // When >= 0, this descriptor of the parent is passed on as `passedFd`.
     int passFd = -1;
     int passedFd = -1;
+    // When >= 0, the child runs as this user and group (with no
+    // supplementary groups): a test running as root can start a program
+    // that refuses root.
+    int userId = -1;
+    int groupId = -1;
 };
 
 // Forks a tied child, sets up its descriptors and environment and executes
