@@ -178,6 +178,12 @@ CPgResult CPgConnection::Run(const char* sql, const CPgParams& params) {
     return answer;
 }
 
+void CPgConnection::RollBack() {
+    if (Usable()) {
+        PQclear(PQexec(conn, "ROLLBACK"));
+    }
+}
+
 bool CPgConnection::Exec(const char* sql) {
     if (conn == nullptr) {
         lastFailure = EPgFailure::kUnavailable;

@@ -72,6 +72,9 @@ class CPgConnection {
     CPgResult Run(const char* sql, const CPgParams& params = CPgParams());
     // Runs statements without parameters or answers (a schema, BEGIN).
     bool Exec(const char* sql);
+    // Ends the open transaction, keeping the failure that ended it as the
+    // last one.
+    void RollBack();
 
     EPgFailure LastFailure() const { return lastFailure; }
     const std::string& LastError() const { return lastError; }
