@@ -94,6 +94,11 @@ int RunServe(const CServerOptions& options) {
         return TextAnswer(404, "not found");
     };
     CHttpServer server(limits, handler, LogRequest);
+    CTrustedProxies proxies;
+    for (const std::string& proxy : options.trustedProxies) {
+        proxies.Add(proxy);
+    }
+    server.TrustProxies(proxies);
     std::string error;
     const bool tls = !options.tlsCertificate.empty();
     if (tls && !server.UseTls(options.tlsCertificate, options.tlsKey, error)) {
@@ -107,6 +112,10 @@ int RunServe(const CServerOptions& options) {
     }
     std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
               << server.Port() << kApiBasePath << std::endl;
+    if (!proxies.Empty()) {
+        LogNotice("client addresses taken from X-Forwarded-For of the trusted proxies " +
+                  proxies.Describe());
+    }
     server.RunUntilStopSignal(LogNotice);
     return 0;
 }

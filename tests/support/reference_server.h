@@ -32,6 +32,8 @@ struct CReferenceServerOptions {
     // server's default.
     int maxConnections = 0;
     int maxConnectionsPerAddress = 0;
+    // Proxies (--trusted-proxy) whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
 };
 
 struct CReportRow {
