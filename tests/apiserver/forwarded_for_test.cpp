@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "tests/apiserver/server_fixture.h"
+#include "tests/apiserver/sign_in_probe.h"
 
 namespace {
 
-// The proxy's own address, and a client that connects directly.
+// The proxy's own address, and clients that connect directly.
 const char kProxy[] = "127.0.0.10";
 const char kDirect[] = "127.0.0.20";
+const char kOtherDirect[] = "127.0.0.21";
 // Also trusted: the hops a request may pass before the proxy.
 const char kInnerProxies[] = "10.0.0.0/8";
-// The pair's free failures as the README states them; fewer per client
-// than that are all checked, and more than the address's free failures
-// (20) pass through the proxy in all.
-constexpr int kFreeFailuresPerClient = 4;
-constexpr int kClients = 6;
-// Only bounds a server that never throttles: its waits double from a
-// second, so a throttled key is told to wait long before this.
-constexpr int kMaxGuesses = 40;
 
 CReferenceServerOptions BehindProxy() {
     CReferenceServerOptions options;
@@ -36,54 +30,16 @@ std::string Client(int row, int i) {
     return "198.18." + std::to_string(row) + "." + std::to_string(i + 1);
 }
 
-// `request` with one X-Forwarded-For field for each of `fields`, in order.
-std::string WithForwardedFor(std::string request, const std::vector<std::string>& fields) {
-    size_t at = request.find("\r\n") + 2;
-    for (const std::string& field : fields) {
-        const std::string line = "X-Forwarded-For: " + field + "\r\n";
-        request.insert(at, line);
-        at += line.size();
-    }
-    return request;
+// Through the proxy, with these X-Forwarded-For fields.
+SSender ViaProxy(const std::vector<std::string>& fields) {
+    return SSender{kProxy, fields};
 }
 
 class ApiServerForwardedFor : public ApiServerFixture {
   protected:
-    ApiServerForwardedFor() : ApiServerFixture(BehindProxy()) {}
+    ApiServerForwardedFor() : ApiServerFixture(BehindProxy()), probe(server, server.Port()) {}
 
-    CRawResponse Login(const std::string& user, const std::string& password,
-                       const std::vector<std::string>& forwardedFor,
-                       const std::string& peer = kProxy) const {
-        const std::string request = RawRequest("POST", "/api/login", Signed("login", "{}").Form(),
-                                               BasicAuth(user, password));
-        return RawExchange(server.Port(), WithForwardedFor(request, forwardedFor), peer);
-    }
-
-    // Wrong passwords for `user`, the i-th with the header `fields(i)`,
-    // until one is refused with 429; false when none is.
-    template <class Fields>
-    bool Throttled(const std::string& user, Fields fields, const std::string& peer = kProxy) const {
-        for (int i = 0; i < kMaxGuesses; ++i) {
-            CRawResponse answer = Login(user, "guess " + std::to_string(i), fields(i), peer);
-            if (answer.status == 429) {
-                return true;
-            }
-            EXPECT_EQ(answer.status, 401) << answer.body;
-        }
-        return false;
-    }
-
-    // `kFreeFailuresPerClient` wrong passwords for `user` from each of
-    // `kClients` clients, client i sending `fields(i)`: all are checked.
-    template <class Fields>
-    void EachCheckedOnItsOwn(const std::string& user, Fields fields) const {
-        for (int round = 0; round < kFreeFailuresPerClient; ++round) {
-            for (int i = 0; i < kClients; ++i) {
-                EXPECT_EQ(Login(user, "wrong " + std::to_string(round), fields(i)).status, 401)
-                    << "client " << i << ", round " << round;
-            }
-        }
-    }
+    CSignInProbe probe;
 };
 
 }  // namespace
@@ -91,26 +47,22 @@ class ApiServerForwardedFor : public ApiServerFixture {
 TEST_F(ApiServerForwardedFor, EachClientBehindTheProxyIsCountedByItsOwnAddress) {
     // More failures through the proxy than the pair or one address may
     // make, spread over its clients: none of them is slowed down.
-    EachCheckedOnItsOwn(server.User(),
-                        [](int i) { return std::vector<std::string>{Client(1, i)}; });
+    probe.EachCheckedOnItsOwn(server.User(), [](int i) { return ViaProxy({Client(1, i)}); });
     // The one who goes on guessing is, by its own address.
-    EXPECT_TRUE(
-        Throttled(server.User(), [](int) { return std::vector<std::string>{Client(1, 0)}; }));
+    EXPECT_TRUE(probe.Throttled(server.User(), [](int) { return ViaProxy({Client(1, 0)}); }));
     // The owner, through the same proxy from elsewhere, gets in at once.
-    CRawResponse owner = Login(server.User(), server.Password(), {Client(1, 99)});
+    CRawResponse owner = probe.Login(server.User(), server.Password(), ViaProxy({Client(1, 99)}));
     EXPECT_EQ(owner.status, 200) << owner.body;
 }
 
 TEST_F(ApiServerForwardedFor, AnUntrustedPeerCannotEscapeItsCountWithTheHeader) {
     // A fresh forwarded address on every guess, sent directly.
-    EXPECT_TRUE(Throttled(
-        server.User(), [](int i) { return std::vector<std::string>{Client(2, i)}; }, kDirect));
+    EXPECT_TRUE(probe.Throttled(server.User(), [](int i) {
+        return SSender{kDirect, {Client(2, i)}};
+    }));
     // The throttle was the guesser's: the owner, directly from another
     // address, gets in at once.
-    CRawResponse owner =
-        RawExchange(server.Port(),
-                    RawRequest("POST", "/api/login", Signed("login", "{}").Form(), Credentials()),
-                    "127.0.0.21");
+    CRawResponse owner = probe.Login(server.User(), server.Password(), SSender{kOtherDirect, {}});
     EXPECT_EQ(owner.status, 200) << owner.body;
 }
 
@@ -147,11 +99,11 @@ TEST_F(ApiServerForwardedFor, TheClientIsTheRightMostEntryThatIsNoTrustedProxy) 
         // A user name of the row's own: the counts of one row do not reach
         // into the next.
         const std::string user = "row" + std::to_string(row);
-        auto fields = [&c, row](int i) { return c.fields(row, i); };
+        auto senderOf = [&c, row](int i) { return ViaProxy(c.fields(row, i)); };
         if (c.ownClients) {
-            EachCheckedOnItsOwn(user, fields);
+            probe.EachCheckedOnItsOwn(user, senderOf);
         } else {
-            EXPECT_TRUE(Throttled(user, fields));
+            EXPECT_TRUE(probe.Throttled(user, senderOf));
         }
         ++row;
     }
