@@ -110,12 +110,14 @@ int RunServe(const CServerOptions& options) {
                   << options.port << ": " << error << "\n";
         return kExitFailure;
     }
-    std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
-              << server.Port() << kApiBasePath << std::endl;
+    // Before the line that says the server is up, so that it is in the log
+    // by then.
     if (!proxies.Empty()) {
         LogNotice("client addresses taken from X-Forwarded-For of the trusted proxies " +
                   proxies.Describe());
     }
+    std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
+              << server.Port() << kApiBasePath << std::endl;
     server.RunUntilStopSignal(LogNotice);
     return 0;
 }

@@ -55,6 +55,12 @@ TEST_F(ApiServerForwardedFor, EachClientBehindTheProxyIsCountedByItsOwnAddress) 
     EXPECT_EQ(owner.status, 200) << owner.body;
 }
 
+TEST_F(ApiServerForwardedFor, TheTrustedProxiesAreLoggedAtStart) {
+    EXPECT_NE(server.Log().find("trusted proxies " + std::string(kProxy) + ", " + kInnerProxies),
+              std::string::npos)
+        << server.Log();
+}
+
 TEST_F(ApiServerForwardedFor, AnUntrustedPeerCannotEscapeItsCountWithTheHeader) {
     // A fresh forwarded address on every guess, sent directly.
     EXPECT_TRUE(probe.Throttled(server.User(), [](int i) {
