@@ -95,6 +95,11 @@ int RunServe(const CServerOptions& options) {
         return TextAnswer(404, "not found");
     };
     CHttpServer server(limits, handler, LogRequest);
+    CTrustedProxies proxies;
+    for (const std::string& proxy : options.trustedProxies) {
+        proxies.Add(proxy);
+    }
+    server.TrustProxies(proxies);
     std::string error;
     const bool tls = !options.tlsCertificate.empty();
     if (tls && !server.UseTls(options.tlsCertificate, options.tlsKey, error)) {
@@ -105,6 +110,12 @@ int RunServe(const CServerOptions& options) {
         std::cerr << "gloamtest-apiserver: cannot listen on " << options.host << " port "
                   << options.port << ": " << error << "\n";
         return kExitFailure;
+    }
+    // Before the line that says the server is up, so that it is in the log
+    // by then.
+    if (!proxies.Empty()) {
+        LogNotice("client addresses taken from X-Forwarded-For of the trusted proxies " +
+                  proxies.Describe());
     }
     std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
               << server.Port() << kApiBasePath << std::endl;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "apiserver/http/trusted_proxies.h"
+
 namespace {
 
 constexpr int kMaxPort = 65535;
@@ -32,6 +34,7 @@ const COptionRule kRules[] = {
     {"--keep-alive-seconds", "serve"},
     {"--max-connections", "serve"},
     {"--max-connections-per-address", "serve"},
+    {"--trusted-proxy", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
     {"--hash-iterations", "add-account set-admin-password serve"},
@@ -112,6 +115,12 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         (name == "--max-connections" ? out.maxConnections : out.maxConnectionsPerAddress) = number;
+    } else if (name == "--trusted-proxy") {
+        if (!CTrustedProxies().Add(value)) {
+            error = "--trusted-proxy needs an IP address or ADDRESS/BITS, not '" + value + "'";
+            return false;
+        }
+        out.trustedProxies.push_back(value);
     } else if (name == "--hash-iterations") {
         if (!ParseInteger(value, kMinPasswordIterations, kMaxPasswordIterations, number)) {
             error = "--hash-iterations needs a number from " +
@@ -201,6 +210,7 @@ std::string ServerUsage() {
            "        [--tls-cert FILE --tls-key FILE] [--hash-iterations N]\n"
            "        [--stop-grace-seconds SECONDS] [--keep-alive-seconds SECONDS]\n"
            "        [--max-connections N] [--max-connections-per-address N]\n"
+           "        [--trusted-proxy ADDRESS[/BITS]]...\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
            "                            certificate chain and its private key, over HTTPS;\n"
@@ -209,7 +219,10 @@ std::string ServerUsage() {
            "                            a kept-alive connection is closed when idle for the\n"
            "                            keep-alive time (default 5, 1 to 300);\n"
            "                            open connections in all (default 512) and from one\n"
-           "                            client address (default 32), 1 to 65536\n"
+           "                            client address (default 32), 1 to 65536; from a\n"
+           "                            trusted proxy (repeatable), the client address is\n"
+           "                            the right-most untrusted one in X-Forwarded-For,\n"
+           "                            and its connections are held by the cap in all only\n"
            "--hash-iterations: PBKDF2 rounds of new password hashes (default " +
            std::to_string(kPasswordIterations) + ", at least " +
            std::to_string(kMinPasswordIterations) +

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "apiserver/signin/password_hash.h"
 
@@ -40,6 +41,9 @@ struct CServerOptions {
     // Open connections "serve" holds in all and from one client address.
     int64_t maxConnections = kDefaultMaxConnections;
     int64_t maxConnectionsPerAddress = kDefaultMaxConnectionsPerAddress;
+    // Proxies ("ADDRESS" or "ADDRESS/BITS") whose X-Forwarded-For names
+    // the client; not held by the cap per address.
+    std::vector<std::string> trustedProxies;
 };
 
 // Fills `out` from the arguments after the program name. False with a

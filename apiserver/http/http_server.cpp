@@ -19,9 +19,12 @@ void CHttpServerState::Accept() {
         }
         if (!ec) {
             beast::error_code endpointError;
-            const std::string address = socket.remote_endpoint(endpointError).address().to_string();
-            if (endpointError ||
-                !registry.Admit(address, limits.maxConnections, limits.maxConnectionsPerAddress)) {
+            const std::string address =
+                NormalAddress(socket.remote_endpoint(endpointError).address().to_string());
+            const size_t perAddress = trustedProxies.Contains(address)
+                                          ? limits.maxConnections
+                                          : limits.maxConnectionsPerAddress;
+            if (endpointError || !registry.Admit(address, limits.maxConnections, perAddress)) {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else if (tls) {
@@ -43,6 +46,10 @@ bool CHttpServer::UseTls(const std::string& certificateFile, const std::string& 
                          std::string& error) {
     impl->tls = MakeServerTlsContext(certificateFile, keyFile, error);
     return impl->tls != nullptr;
+}
+
+void CHttpServer::TrustProxies(const CTrustedProxies& proxies) {
+    impl->trustedProxies = proxies;
 }
 
 bool CHttpServer::Bind(const std::string& host, int port, std::string& error) {

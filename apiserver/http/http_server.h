@@ -13,6 +13,7 @@
 #include <string>
 
 #include "apiserver/http/http_exchange.h"
+#include "apiserver/http/trusted_proxies.h"
 
 class CHttpServerState;
 
@@ -40,7 +41,8 @@ struct CHttpLimits {
     // middle of a request, the newcomer is closed as soon as it is accepted.
     size_t maxConnections = 512;
     // Open connections from one client address; more are closed as soon as
-    // they are accepted, so that no address can fill the server alone.
+    // they are accepted, so that no address can fill the server alone. A
+    // trusted proxy carries many clients and is held only by the cap in all.
     size_t maxConnectionsPerAddress = 32;
     size_t maxRequestsPerConnection = 100;
     // Threads that run handlers, and complete requests that may wait for
@@ -70,6 +72,9 @@ class CHttpServer {
     // Serves HTTPS from now on, with the PEM certificate chain and private
     // key in these files; call before serving. False with a reason in `error`.
     bool UseTls(const std::string& certificateFile, const std::string& keyFile, std::string& error);
+    // Takes the client address of requests from these proxies from their
+    // X-Forwarded-For; call before serving.
+    void TrustProxies(const CTrustedProxies& proxies);
     // Binds `host` (an IP address or a name) and `port` (0: a free one).
     // False with a reason in `error`.
     bool Bind(const std::string& host, int port, std::string& error);

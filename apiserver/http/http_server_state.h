@@ -58,6 +58,7 @@ class CHttpServerState {
     boost::asio::signal_set stopSignals;
     boost::asio::steady_timer stopGraceTimer;
     CWorkerPool pool;
+    CTrustedProxies trustedProxies;
     // Set for HTTPS; every connection then starts with a TLS handshake.
     std::unique_ptr<boost::asio::ssl::context> tls;
 };

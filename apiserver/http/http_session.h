@@ -39,7 +39,9 @@ class CHttpSession : public CHttpConnection,
         : stream(std::move(socket), streamArgs...), server(server), limits(server.limits) {
         ++server.connections;
         boost::beast::error_code ignored;
-        clientAddress = Lowest().socket().remote_endpoint(ignored).address().to_string();
+        clientAddress =
+            NormalAddress(Lowest().socket().remote_endpoint(ignored).address().to_string());
+        fromTrustedProxy = server.trustedProxies.Contains(clientAddress);
         headDue = Clock::now() + limits.headDeadline;
     }
     ~CHttpSession() override {
@@ -96,6 +98,7 @@ class CHttpSession : public CHttpConnection,
     static constexpr const char* kAllowedMethods = "GET, POST, PUT";
     // The refusal of a body whose length the head does not make plain.
     static constexpr const char* kUnclearFraming = "unclear body framing";
+    static constexpr const char* kForwardedFor = "X-Forwarded-For";
 
     static bool Allowed(boost::beast::http::verb method) {
         using boost::beast::http::verb;
@@ -197,7 +200,7 @@ class CHttpSession : public CHttpConnection,
         const auto& head = parser->get();
         request.method = std::string(head.method_string());
         request.target = std::string(head.target());
-        request.clientAddress = clientAddress;
+        request.clientAddress = fromTrustedProxy ? ForwardedClient(head) : clientAddress;
         if (static_cast<size_t>(std::distance(head.begin(), head.end())) > limits.maxHeaderFields) {
             Refuse(TextAnswer(431, "too many header fields"));
             return;
@@ -224,6 +227,18 @@ class CHttpSession : public CHttpConnection,
             return;
         }
         ReadBody();
+    }
+
+    // The client a trusted proxy names; the head's size limit bounds the
+    // fields joined here.
+    template <class Head>
+    std::string ForwardedClient(const Head& head) const {
+        std::string forwardedFor;
+        auto fields = head.equal_range(kForwardedFor);
+        for (auto field = fields.first; field != fields.second; ++field) {
+            forwardedFor += (field == fields.first ? "" : ",") + std::string(field->value());
+        }
+        return server.trustedProxies.ClientAddress(clientAddress, forwardedFor);
     }
 
     void ReadBody() {
@@ -406,7 +421,9 @@ class CHttpSession : public CHttpConnection,
     Stream stream;
     CHttpServerState& server;
     const CHttpLimits& limits;
+    // The peer's address.
     std::string clientAddress;
+    bool fromTrustedProxy = false;
     // When the next request head must be in.
     Clock::time_point headDue;
     boost::beast::flat_buffer buffer;

@@ -40,6 +40,16 @@ bool ServedKeepingOpen(CRawConnection& connection) {
     return connection.Send(kKeptOpenRequest) && connection.WaitReceived(kAnswered, kAnswerWithinMs);
 }
 
+// A request whose head is in (the server says so with its interim answer)
+// and whose body, kInTheMiddleBody, is still to come.
+const char kInTheMiddleBody[] = "body";
+bool InTheMiddle(CRawConnection& connection) {
+    const std::string head =
+        "POST /in-the-middle HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Expect: 100-continue\r\nContent-Length: 4\r\n\r\n";
+    return connection.Send(head) && connection.WaitReceived("HTTP/1.1 100", kAnswerWithinMs);
+}
+
 CReferenceServerOptions SmallCap(bool tls) {
     CReferenceServerOptions options;
     options.maxConnections = kSmallCap;
@@ -61,6 +71,21 @@ std::vector<std::unique_ptr<CRawConnection>> OpenIdle(int port, int count) {
 }
 
 class ApiServerConnectionCaps : public ApiServerFixture {};
+
+// A small cap per address, and a trusted proxy.
+constexpr int kSmallPerAddressCap = 4;
+const char kProxy[] = "127.0.0.10";
+
+class ApiServerProxyCaps : public ApiServerFixture {
+  protected:
+    static CReferenceServerOptions Options() {
+        CReferenceServerOptions options = SmallCap(false);
+        options.maxConnectionsPerAddress = kSmallPerAddressCap;
+        options.trustedProxies = {kProxy};
+        return options;
+    }
+    ApiServerProxyCaps() : ApiServerFixture(Options()) {}
+};
 
 class ApiServerShedding : public ApiServerFixture {
   protected:
@@ -126,19 +151,15 @@ TEST_F(ApiServerShedding, NewcomersTakeThePlaceOfTheOldestIdle) {
 TEST_F(ApiServerShedding, ANewcomerIsRefusedWhenEveryConnectionIsInARequest) {
     // Each connection's head is in (the server says so with its interim
     // answer); the bodies are still to come.
-    const std::string head =
-        "POST /in-the-middle HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-        "Expect: 100-continue\r\nContent-Length: 4\r\n\r\n";
     std::vector<std::unique_ptr<CRawConnection>> busy = OpenIdle(server.Port(), kSmallCap);
     for (int i = 0; i < kSmallCap; ++i) {
-        ASSERT_TRUE(busy[i]->Send(head)) << i;
-        ASSERT_TRUE(busy[i]->WaitReceived("HTTP/1.1 100", kAnswerWithinMs)) << i;
+        ASSERT_TRUE(InTheMiddle(*busy[i])) << i;
     }
     CRawConnection newcomer(server.Port());
     EXPECT_TRUE(newcomer.WaitClosed(kAnswerWithinMs));
     EXPECT_EQ(newcomer.received, "");
     for (int i = 0; i < kSmallCap; ++i) {
-        ASSERT_TRUE(busy[i]->Send("body")) << i;
+        ASSERT_TRUE(busy[i]->Send(kInTheMiddleBody)) << i;
         EXPECT_TRUE(busy[i]->WaitReceived(kAnswered, kAnswerWithinMs)) << i;
     }
 }
@@ -162,5 +183,29 @@ TEST_F(ApiServerTlsShedding, ConnectionsWithoutAHelloMakeRoomOldestFirst) {
     EXPECT_TRUE(silent[0]->WaitClosed(kAnswerWithinMs));
     for (int i = kNewcomers; i < kSmallCap; ++i) {
         EXPECT_FALSE(silent[i]->WaitClosed(0)) << i;
+    }
+}
+
+TEST_F(ApiServerProxyCaps, ATrustedProxyIsHeldByTheCapInAllOnly) {
+    // Another address is held by its cap as before.
+    std::vector<std::unique_ptr<CRawConnection>> busy;
+    for (int i = 0; i < kSmallPerAddressCap; ++i) {
+        busy.push_back(std::make_unique<CRawConnection>(server.Port(), "127.0.0.11"));
+        ASSERT_TRUE(InTheMiddle(*busy.back())) << i;
+    }
+    CRawConnection beyondItsCap(server.Port(), "127.0.0.11");
+    EXPECT_TRUE(beyondItsCap.WaitClosed(kAnswerWithinMs));
+    // The proxy fills the rest of the server, each connection in a request.
+    for (int i = kSmallPerAddressCap; i < kSmallCap; ++i) {
+        busy.push_back(std::make_unique<CRawConnection>(server.Port(), kProxy));
+        ASSERT_TRUE(InTheMiddle(*busy.back())) << i;
+    }
+    // With none to make room, one more from the proxy is refused too.
+    CRawConnection beyondTheCapInAll(server.Port(), kProxy);
+    EXPECT_TRUE(beyondTheCapInAll.WaitClosed(kAnswerWithinMs));
+    EXPECT_EQ(beyondTheCapInAll.received, "");
+    for (size_t i = 0; i < busy.size(); ++i) {
+        ASSERT_TRUE(busy[i]->Send(kInTheMiddleBody)) << i;
+        EXPECT_TRUE(busy[i]->WaitReceived(kAnswered, kAnswerWithinMs)) << i;
     }
 }

@@ -137,6 +137,9 @@ bool CReferenceServer::Serve() {
         argv.insert(argv.end(), {"--max-connections-per-address",
                                  std::to_string(serveOptions.maxConnectionsPerAddress)});
     }
+    for (const std::string& proxy : serveOptions.trustedProxies) {
+        argv.insert(argv.end(), {"--trusted-proxy", proxy});
+    }
     if (!process.Start(argv, logPath)) {
         return Fail("cannot start the server");
     }

@@ -34,6 +34,8 @@ struct CReferenceServerOptions {
     int maxConnectionsPerAddress = 0;
     // How long a kept-alive connection may idle; 0: the server's default.
     int keepAliveSeconds = 0;
+    // Proxies (--trusted-proxy) whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
 };
 
 struct CReportRow {
