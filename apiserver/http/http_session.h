@@ -143,15 +143,7 @@ class CHttpSession : public CHttpConnection,
             Close();
             return;
         }
-        if (++requestsRead > limits.maxRequestsPerConnection) {
-            // The previous answer was the last; TLS says so with close_notify.
-            if constexpr (kTls) {
-                Linger();
-            } else {
-                Close();
-            }
-            return;
-        }
+        ++requestsRead;
         EnterPhase(EPhase::kAwaitingHead);
         request = CHttpRequest();
         parser.emplace();
@@ -344,8 +336,11 @@ class CHttpSession : public CHttpConnection,
 
     void Write(const CHttpAnswer& answer, bool keepOpen) {
         namespace http = boost::beast::http;
-        // Once the server stops, each answer is its connection's last.
-        keepOpen = keepOpen && !server.stopping;
+        // Once the server stops, each answer is its connection's last; so is
+        // the answer to a connection's last request, and it says so, so that
+        // no client (a proxy above all) sends another on it.
+        keepOpen = keepOpen && !server.stopping &&
+                   requestsRead < limits.maxRequestsPerConnection;
         server.logger(request, answer);
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(answer.status), kHttpVersion);

@@ -16,6 +16,8 @@ namespace {
 constexpr int kIdleSeconds = 2;
 // The server's head deadline, far above the idle time.
 constexpr int kHeadDeadlineSeconds = 10;
+// Requests the server answers on one connection.
+constexpr int kRequestsPerConnection = 100;
 // Bounds a hung server only.
 constexpr int kAnswerWithinMs = ScaledMs(20000);
 const std::string kRequest = "GET /kept-open HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -80,6 +82,22 @@ TEST_F(ApiServerKeepAlive, ARequestBegunWithinTheIdleTimeHasTheHeadDeadline) {
         ++answers;
     }
     EXPECT_EQ(answers, 3u) << connection.received;
+}
+
+// The last request a connection may carry is answered with the connection's
+// end, said in its answer, never with a keep-alive answer and then a close.
+TEST_F(ApiServerKeepAlive, TheLastAnswerOfAConnectionSaysItIsTheLast) {
+    CRawConnection connection(server.Port());
+    for (int request = 1; request < kRequestsPerConnection; ++request) {
+        ASSERT_TRUE(Served(connection)) << request;
+        ASSERT_EQ(connection.received.find("Connection: close"), std::string::npos) << request;
+    }
+    connection.received.clear();
+    ASSERT_TRUE(connection.Send(kRequest));
+    ASSERT_TRUE(connection.WaitClosed(kAnswerWithinMs));
+    EXPECT_NE(connection.received.find(kAnswered), std::string::npos);
+    EXPECT_NE(connection.received.find("Connection: close"), std::string::npos)
+        << connection.received;
 }
 
 }  // namespace
