@@ -73,10 +73,16 @@ const char kSignInPlacesSchema[] =
 const char kSignInPlaceKeyName[] = "sign_in_place_key";
 constexpr size_t kSignInPlaceKeyBytes = 32;
 
-// The layout before the per-report results, and the one before the
-// sign-in places.
+// Added in layout 4: the studio page's lists of the most common names read
+// from the top of an index instead of sorting every name of a kind.
+const char kCountsIndexSchema[] =
+    "CREATE INDEX report_counts_by_count ON report_counts (kind, count DESC, name);";
+
+// The first layout of each addition.
 constexpr int kFirstSchemaVersion = 1;
 constexpr int kResultsSchemaVersion = 2;
+constexpr int kSignInPlacesSchemaVersion = 3;
+constexpr int kCountsIndexSchemaVersion = 4;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -192,7 +198,7 @@ bool CApiDatabase::Create(const std::string& path) {
     }
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
-        !WriteSchemaVersion() || !transaction.Commit()) {
+        !Exec(kCountsIndexSchema) || !WriteSchemaVersion() || !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
     return true;
@@ -226,8 +232,14 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
         (!Exec(kResultsSchema) || !CReportStore(statements).JudgeStored())) {
         return Fail("cannot add the report results to " + path);
     }
-    if (!AddSignInPlaces() || !WriteSchemaVersion() || !transaction.Commit()) {
+    if (version < kSignInPlacesSchemaVersion && !AddSignInPlaces()) {
         return Fail("cannot add the sign-in places to " + path);
+    }
+    if (version < kCountsIndexSchemaVersion && !Exec(kCountsIndexSchema)) {
+        return Fail("cannot add the index of the report counts to " + path);
+    }
+    if (!WriteSchemaVersion() || !transaction.Commit()) {
+        return Fail("cannot upgrade " + path);
     }
     return true;
 }

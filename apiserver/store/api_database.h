@@ -19,8 +19,8 @@ struct sqlite3;
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 or 2) is upgraded when it is opened.
-    static constexpr int kSchemaVersion = 3;
+    // A database of an older layout (1 to 3) is upgraded when it is opened.
+    static constexpr int kSchemaVersion = 4;
 
     CApiDatabase() = default;
     ~CApiDatabase();

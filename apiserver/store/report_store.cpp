@@ -28,6 +28,9 @@ std::string RowCountName(size_t row, char outcome) {
 
 }  // namespace
 
+const char kTopCountsSql[] =
+    "SELECT name, count FROM report_counts WHERE kind = ?1 ORDER BY count DESC, name LIMIT ?2";
+
 bool CReportStore::Fail(const std::string& what) {
     lastError = what;
     if (db) {
@@ -156,9 +159,7 @@ bool CReportStore::List(std::vector<CStoredReport>& out) {
 }
 
 bool CReportStore::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
-    CStatement stmt(statements,
-                    "SELECT name, count FROM report_counts WHERE kind = ?1 "
-                    "ORDER BY count DESC, name LIMIT ?2");
+    CStatement stmt(statements, kTopCountsSql);
     if (!stmt.Ok() || !stmt.BindText(1, kind) || !stmt.BindInt(2, limit)) {
         return false;
     }

@@ -54,6 +54,10 @@ struct CReportSummary {
     std::vector<CStoredReport> recent;       // newest first, without their documents
 };
 
+// The query of the `?2` largest counts of kind `?1`, most common first; an
+// index answers it without reading every name of the kind.
+extern const char kTopCountsSql[];
+
 class CReportStore {
   public:
     // `statements` are those of the database's connection, which has none
