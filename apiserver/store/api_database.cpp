@@ -119,6 +119,7 @@ int64_t Now() {
 }  // namespace
 
 CApiDatabase::~CApiDatabase() {
+    reader.Close();
     statements.Attach(nullptr);
     sqlite3_close(db);
 }
@@ -178,6 +179,19 @@ bool CApiDatabase::WriteSchemaVersion() {
 
 bool CApiDatabase::Create(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
+    return CreateLayout(path) && OpenReader(path);
+}
+
+bool CApiDatabase::Open(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return OpenLayout(path) && OpenReader(path);
+}
+
+bool CApiDatabase::OpenReader(const std::string& path) {
+    return reader.Open(path, kBusyTimeoutMs, lastError);
+}
+
+bool CApiDatabase::CreateLayout(const std::string& path) {
     if (!CreateOwnerOnly(path, lastError) || !OpenFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
@@ -204,8 +218,7 @@ bool CApiDatabase::Create(const std::string& path) {
     return true;
 }
 
-bool CApiDatabase::Open(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
+bool CApiDatabase::OpenLayout(const std::string& path) {
     if (!OpenFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
@@ -389,7 +402,23 @@ bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
     return OnReports([&out](CReportStore& store) { return store.List(out); });
 }
 
-bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
-    return OnReports(
-        [top, recent, &out](CReportStore& store) { return store.ReadSummary(top, recent, out); });
+bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,
+                               const std::function<void()>& whileReading) {
+    std::string error = "cannot read the summary";
+    bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CReportStore store(readerStatements);
+        if (!store.ReadSummary(top, recent, out)) {
+            error = store.LastError();
+            return false;
+        }
+        if (whileReading) {
+            whileReading();
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error;
+    }
+    return read;
 }

@@ -2,16 +2,19 @@
 // (salted password hashes), the statistics reports (CReportStore, on the
 // same connection) and where accounts signed in (keyed hashes only). Every statement is prepared
 // with bound parameters, once per connection. One connection, guarded by a mutex, serves all
-// request threads.
+// request threads' writes and small reads; the studio's summary is read on a read-only
+// connection of its own, so that a page view never holds up a report.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/report_store.h"
+#include "apiserver/store/sqlite_reader.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
 struct sqlite3;
@@ -62,10 +65,16 @@ class CApiDatabase {
     bool StoreReports(std::vector<CNewReport>& reports);
     bool ListReports(std::vector<CStoredReport>& out);
     // The summary with the `top` most common of each list and the `recent`
-    // newest reports.
-    bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
+    // newest reports, read on the reader connection in one read transaction;
+    // `whileReading`, when given, runs inside it once all is read (tests
+    // store reports meanwhile).
+    bool ReadSummary(size_t top, size_t recent, CReportSummary& out,
+                     const std::function<void()>& whileReading = nullptr);
 
   private:
+    bool CreateLayout(const std::string& path);
+    bool OpenLayout(const std::string& path);
+    bool OpenReader(const std::string& path);
     bool OpenFile(const std::string& path, int flags);
     bool Exec(const char* sql);
     bool ReadSchemaVersion(int& version);
@@ -85,4 +94,5 @@ class CApiDatabase {
     CStatementCache statements;
     mutable std::mutex mutex;
     std::string lastError;
+    CSqliteReader reader;
 };

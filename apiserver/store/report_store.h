@@ -1,6 +1,7 @@
 // The reports, their results and the running counts that the studio's
-// summary reads, so that the summary never reads every report. Works on the
-// connection of CApiDatabase, which holds its lock around every use.
+// summary reads, so that the summary never reads every report. Works on a
+// connection of CApiDatabase (the writer, or the reader for the summary),
+// which holds that connection's lock around every use.
 #pragma once
 
 #include <cstdint>

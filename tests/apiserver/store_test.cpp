@@ -1,11 +1,13 @@
 // The store's transactions: what is not committed is rolled back, and no
 // failure leaves a transaction open on the shared connection; the top lists
-// read from an index.
+// read from an index, and the summary read beside the reports.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/api_database.h"
 #include "apiserver/store/sqlite_transaction.h"
+#include "tests/support/slow_build.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -218,6 +221,30 @@ TEST_F(ApiServerStore, TheTopListsAreReadFromTheTopOfAnIndex) {
             EXPECT_EQ(summary.renderers[i].count, expected[i].second) << i;
         }
     }
+}
+
+// The summary is read on a connection of its own: while a summary's read
+// transaction is open, reports are stored, and the next summary has them.
+TEST_F(ApiServerStore, ReportsAreStoredWhileTheSummaryIsRead) {
+    std::vector<CNewReport> first = {Report("first")};
+    ASSERT_TRUE(database.StoreReports(first)) << database.LastError();
+    CReportSummary during;
+    bool storedMeanwhile = false;
+    ASSERT_TRUE(database.ReadSummary(10, 10, during, [&] {
+        std::future<bool> store = std::async(std::launch::async, [this] {
+            std::vector<CNewReport> batch = {Report("second"), Report("third")};
+            return database.StoreReports(batch);
+        });
+        // The wait only bounds a store held up by the read.
+        ASSERT_EQ(store.wait_for(std::chrono::milliseconds(ScaledMs(30000))),
+                  std::future_status::ready);
+        storedMeanwhile = store.get();
+    })) << database.LastError();
+    EXPECT_TRUE(storedMeanwhile) << database.LastError();
+    // The read saw one moment: the time before the store.
+    EXPECT_EQ(during.reports, 1);
+    ASSERT_EQ(during.recent.size(), 1u);
+    EXPECT_EQ(StoredReports(), 3);
 }
 
 }  // namespace
