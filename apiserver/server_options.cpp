@@ -13,6 +13,9 @@ constexpr int64_t kMaxWindowSeconds = 86400;
 constexpr int64_t kMaxStopGraceSeconds = 3600;
 // Far below what one process may open; each connection holds a descriptor.
 constexpr int64_t kMaxConnectionsLimit = 65536;
+// A batch is one transaction that reports wait behind.
+constexpr int64_t kMaxJudgeBatch = 100000;
+constexpr int64_t kMaxJudgeBatches = 1000000000;
 
 struct COptionRule {
     const char* name;
@@ -30,6 +33,8 @@ const COptionRule kRules[] = {
     {"--stop-grace-seconds", "serve"},
     {"--max-connections", "serve"},
     {"--max-connections-per-address", "serve"},
+    {"--judge-batch", "serve"},
+    {"--judge-batches", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
     {"--hash-iterations", "add-account set-admin-password serve"},
@@ -104,6 +109,18 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         (name == "--max-connections" ? out.maxConnections : out.maxConnectionsPerAddress) = number;
+    } else if (name == "--judge-batch") {
+        if (!ParseInteger(value, 1, kMaxJudgeBatch, number)) {
+            error = "--judge-batch needs a number from 1 to 100000, not '" + value + "'";
+            return false;
+        }
+        out.judgeBatch = number;
+    } else if (name == "--judge-batches") {
+        if (!ParseInteger(value, 0, kMaxJudgeBatches, number)) {
+            error = "--judge-batches needs a number from 0 to 1000000000, not '" + value + "'";
+            return false;
+        }
+        out.judgeBatches = number;
     } else if (name == "--hash-iterations") {
         if (!ParseInteger(value, kMinPasswordIterations, kMaxPasswordIterations, number)) {
             error = "--hash-iterations needs a number from " +
@@ -193,13 +210,18 @@ std::string ServerUsage() {
            "        [--tls-cert FILE --tls-key FILE] [--hash-iterations N]\n"
            "        [--stop-grace-seconds SECONDS]\n"
            "        [--max-connections N] [--max-connections-per-address N]\n"
+           "        [--judge-batch N] [--judge-batches N]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
            "                            certificate chain and its private key, over HTTPS;\n"
            "                            on SIGTERM or SIGINT, the requests in flight are\n"
            "                            answered for up to the grace (default 10, 0 to 3600);\n"
            "                            open connections in all (default 512) and from one\n"
-           "                            client address (default 32), 1 to 65536\n"
+           "                            client address (default 32), 1 to 65536; the reports\n"
+           "                            of a database from before the results were kept are\n"
+           "                            judged while serving, N at a time (default 500), and\n"
+           "                            at most --judge-batches batches per start (default 0:\n"
+           "                            all); the other commands judge them all first\n"
            "--hash-iterations: PBKDF2 rounds of new password hashes (default " +
            std::to_string(kPasswordIterations) + ", at least " +
            std::to_string(kMinPasswordIterations) +

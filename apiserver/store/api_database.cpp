@@ -241,12 +241,15 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (!transaction.Begun()) {
         return Fail("cannot upgrade " + path);
     }
-    if (version < kResultsSchemaVersion &&
-        (!Exec(kResultsSchema) || !CReportStore(statements).JudgeStored())) {
+    if (version < kResultsSchemaVersion && !Exec(kResultsSchema)) {
         return Fail("cannot add the report results to " + path);
     }
     if (version < kSignInPlacesSchemaVersion && !AddSignInPlaces()) {
         return Fail("cannot add the sign-in places to " + path);
+    }
+    // In the settings that layout 3 added.
+    if (version < kResultsSchemaVersion && !CUnjudgedReports(statements).QueueAll()) {
+        return Fail("cannot queue the stored reports of " + path + " for judging");
     }
     if (version < kCountsIndexSchemaVersion && !Exec(kCountsIndexSchema)) {
         return Fail("cannot add the index of the report counts to " + path);
@@ -407,10 +410,16 @@ bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,
     std::string error = "cannot read the summary";
     bool read = reader.Run([&](CStatementCache& readerStatements) {
         CReportStore store(readerStatements);
+        SJudgingProgress judging;
         if (!store.ReadSummary(top, recent, out)) {
             error = store.LastError();
             return false;
         }
+        if (!CUnjudgedReports(readerStatements).Read(judging)) {
+            error = "cannot read how many reports are left to judge";
+            return false;
+        }
+        out.unjudged = judging.left;
         if (whileReading) {
             whileReading();
         }
@@ -421,4 +430,16 @@ bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,
         lastError = error;
     }
     return read;
+}
+
+bool CApiDatabase::JudgeStoredBatch(size_t batch, SJudgingProgress& progress) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return CUnjudgedReports(statements).JudgeBatch(batch, progress) ||
+           Fail("cannot judge the stored reports");
+}
+
+bool CApiDatabase::ReadJudgingProgress(SJudgingProgress& progress) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return CUnjudgedReports(statements).Read(progress) ||
+           Fail("cannot read how many reports are left to judge");
 }

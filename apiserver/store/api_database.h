@@ -16,13 +16,15 @@
 #include "apiserver/store/report_store.h"
 #include "apiserver/store/sqlite_reader.h"
 #include "apiserver/store/sqlite_statement_cache.h"
+#include "apiserver/store/unjudged_reports.h"
 
 struct sqlite3;
 
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 to 3) is upgraded when it is opened.
+    // A database of an older layout (1 to 3) is upgraded when it is opened;
+    // the reports of layout 1 are judged afterwards (JudgeStoredBatch).
     static constexpr int kSchemaVersion = 4;
 
     CApiDatabase() = default;
@@ -71,6 +73,12 @@ class CApiDatabase {
     bool ReadSummary(size_t top, size_t recent, CReportSummary& out,
                      const std::function<void()>& whileReading = nullptr);
 
+    // Judges up to `batch` of the reports an upgraded database kept without
+    // results, in one short transaction; `progress` then says how many are
+    // left (0: all are judged).
+    bool JudgeStoredBatch(size_t batch, SJudgingProgress& progress);
+    bool ReadJudgingProgress(SJudgingProgress& progress);
+
   private:
     bool CreateLayout(const std::string& path);
     bool OpenLayout(const std::string& path);
@@ -79,7 +87,8 @@ class CApiDatabase {
     bool Exec(const char* sql);
     bool ReadSchemaVersion(int& version);
     bool WriteSchemaVersion();
-    // Upgrades from layout `version` to this one in one transaction.
+    // Upgrades from layout `version` to this one in one short transaction;
+    // reports without results are only queued for judging.
     bool Upgrade(const std::string& path, int version);
     // The tables of the sign-in places and their fresh key.
     bool AddSignInPlaces();

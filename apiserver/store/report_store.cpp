@@ -100,25 +100,15 @@ bool CReportStore::Store(std::vector<CNewReport>& reports) {
     return true;
 }
 
-bool CReportStore::JudgeStored() {
-    CStatement stmt(statements, "SELECT id, document FROM reports ORDER BY id");
-    if (!stmt.Ok()) {
-        return false;
+bool CReportStore::JudgeStored(int64_t reportId, const std::string& document) {
+    std::map<std::string, std::string> members;
+    CReportResults results;
+    if (ReadStatsDocument(document, members)) {
+        results = JudgeReport(members);
+    } else {
+        results.verdict = kUnreadableVerdict;
     }
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        std::map<std::string, std::string> members;
-        CReportResults results;
-        if (ReadStatsDocument(stmt.Bytes(1), members)) {
-            results = JudgeReport(members);
-        } else {
-            results.verdict = kUnreadableVerdict;
-        }
-        if (!InsertResults(stmt.Int(0), results)) {
-            return false;
-        }
-    }
-    return rc == SQLITE_DONE;
+    return InsertResults(reportId, results);
 }
 
 bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
