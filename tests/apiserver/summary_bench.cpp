@@ -11,7 +11,8 @@
 //   summary_bench [--server PATH] --upgrade REPORTS
 //       a database of the first layout with that many reports opened by
 //       "serve": the time to the first answer and until the judging of the
-//       stored reports ends
+//       stored reports ends, and the rate of reports from 8 clients in the
+//       first seconds after the first answer
 //
 // --server runs another build of gloamtest-apiserver (an older one, say).
 #include <stdlib.h>
@@ -247,21 +248,45 @@ bool MeasureUpgrade(STarget& target, int64_t count) {
         return false;
     }
     double listening = Seconds(start);
+    // The moment the log says the judging is done, watched from the start.
+    std::atomic<bool> watcherStop{false};
+    double done = 0;
+    std::thread watcher([&] {
+        while (!watcherStop && Seconds(start) < kUpgradeGiveUpSeconds &&
+               ReadFile(target.log).find("judging the stored reports: done") ==
+                   std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        done = Seconds(start);
+    });
     if (RawExchange(target.port, SignedReport(target, "first")).status != 200) {
         std::fprintf(stderr, "summary_bench: the first report was refused\n");
+        watcherStop = true;
+        watcher.join();
         return false;
     }
     double answered = Seconds(start);
-    // Older servers judge before they listen; this one says when it is done.
-    while (ReadFile(target.log).find("judging the stored reports: done") == std::string::npos &&
-           ReadFile(target.log).find("judging") != std::string::npos &&
-           Seconds(start) < kUpgradeGiveUpSeconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Reports sent while the judging goes on (an older server has judged
+    // them all by now).
+    std::atomic<bool> stop{false};
+    SIngest beside;
+    std::thread ingest([&] { beside = Ingest(target, stop); });
+    std::this_thread::sleep_for(std::chrono::duration<double>(kIngestSeconds));
+    stop = true;
+    ingest.join();
+    // Older servers judge before they listen, and say nothing of it.
+    double judged = listening;
+    if (ReadFile(target.log).find("judging the stored reports") != std::string::npos) {
+        watcher.join();
+        judged = done;
+    } else {
+        watcherStop = true;
+        watcher.join();
     }
-    double judged = Seconds(start);
     std::printf("%lld reports of the first layout: listening after %.1f s, first report stored "
                 "after %.1f s, judging done after %.1f s\n",
                 static_cast<long long>(count), listening, answered, judged);
+    PrintIngest("in the first seconds after the start", beside);
     target.process.Stop(kCommandTimeoutMs);
     return true;
 }
