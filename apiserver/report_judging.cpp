@@ -9,6 +9,11 @@ std::string Progress(const SJudgingProgress& progress) {
            std::to_string(progress.total);
 }
 
+// How many tenths of the way are done.
+int64_t Tenths(const SJudgingProgress& progress) {
+    return progress.total > 0 ? (progress.total - progress.left) * 10 / progress.total : 10;
+}
+
 }  // namespace
 
 CReportJudging::CReportJudging(CApiDatabase& database, size_t batch, CNotice notice)
@@ -55,7 +60,7 @@ bool CReportJudging::Run(int64_t maxBatches, bool paced) {
         return true;
     }
     notice(what + Progress(progress));
-    int64_t tenthsShown = (progress.total - progress.left) * 10 / progress.total;
+    int64_t tenthsShown = Tenths(progress);
     for (int64_t batches = 0; progress.left > 0; ++batches) {
         if (maxBatches > 0 && batches == maxBatches) {
             break;
@@ -65,8 +70,7 @@ bool CReportJudging::Run(int64_t maxBatches, bool paced) {
             notice(what + "failed: " + database.LastError());
             return false;
         }
-        const int64_t tenths =
-            progress.total > 0 ? (progress.total - progress.left) * 10 / progress.total : 10;
+        const int64_t tenths = Tenths(progress);
         if (progress.left > 0 && tenths > tenthsShown) {
             notice(what + Progress(progress));
             tenthsShown = tenths;

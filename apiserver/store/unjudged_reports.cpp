@@ -50,11 +50,18 @@ bool CUnjudgedReports::QueueAll() {
 }
 
 bool CUnjudgedReports::Read(SJudgingProgress& out) {
-    bool found = false;
-    bool ignored = false;
-    out = SJudgingProgress();
-    return ReadSetting(kLeftSetting, out.left, found) &&
-           ReadSetting(kTotalSetting, out.total, ignored);
+    // One statement, so both are of one moment outside a transaction too.
+    CStatement stmt(statements,
+                    "SELECT coalesce(max(CASE WHEN name = ?1 THEN value END), 0), "
+                    "coalesce(max(CASE WHEN name = ?2 THEN value END), 0) "
+                    "FROM server_settings WHERE name IN (?1, ?2)");
+    if (!stmt.Ok() || !stmt.BindText(1, kLeftSetting) || !stmt.BindText(2, kTotalSetting) ||
+        stmt.Step() != SQLITE_ROW) {
+        return false;
+    }
+    out.left = stmt.Int(0);
+    out.total = stmt.Int(1);
+    return true;
 }
 
 bool CUnjudgedReports::JudgeBatch(size_t batch, SJudgingProgress& out) {
