@@ -23,9 +23,10 @@ constexpr size_t kCredentialLength = 27;
 // The reports of an older layout are judged before any command runs, with
 // the server log's progress lines.
 bool FinishJudging(CApiDatabase& db) {
-    CReportJudging judging(db, static_cast<size_t>(kDefaultJudgeBatch), [](const std::string& line) {
-        std::cerr << UtcTime(std::time(nullptr)) << " " << line << std::endl;
-    });
+    CReportJudging judging(db, static_cast<size_t>(kDefaultJudgeBatch),
+                           [](const std::string& line) {
+                               std::cerr << UtcTime(std::time(nullptr)) << " " << line << std::endl;
+                           });
     return judging.Finish();
 }
 

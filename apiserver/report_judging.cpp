@@ -5,8 +5,7 @@
 namespace {
 
 std::string Progress(const SJudgingProgress& progress) {
-    return std::to_string(progress.total - progress.left) + " of " +
-           std::to_string(progress.total);
+    return std::to_string(progress.total - progress.left) + " of " + std::to_string(progress.total);
 }
 
 // How many tenths of the way are done.

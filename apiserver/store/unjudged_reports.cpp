@@ -78,8 +78,7 @@ bool CUnjudgedReports::JudgeBatch(size_t batch, SJudgingProgress& out) {
     }
     CStatement stmt(statements,
                     "SELECT id, document FROM reports WHERE id <= ?1 ORDER BY id DESC LIMIT ?2");
-    if (!stmt.Ok() || !stmt.BindInt(1, through) ||
-        !stmt.BindInt(2, static_cast<int64_t>(batch))) {
+    if (!stmt.Ok() || !stmt.BindInt(1, through) || !stmt.BindInt(2, static_cast<int64_t>(batch))) {
         return false;
     }
     CReportStore store(statements);
@@ -97,8 +96,8 @@ bool CUnjudgedReports::JudgeBatch(size_t batch, SJudgingProgress& out) {
     }
     // Fewer than asked for: none are left, whatever the count said.
     out.left = judged < batch ? 0 : out.left - static_cast<int64_t>(judged);
-    bool saved = out.left > 0
-                     ? WriteSetting(kThroughSetting, through) && WriteSetting(kLeftSetting, out.left)
-                     : Forget();
+    bool saved = out.left > 0 ? WriteSetting(kThroughSetting, through) &&
+                                    WriteSetting(kLeftSetting, out.left)
+                              : Forget();
     return saved && transaction.Commit();
 }

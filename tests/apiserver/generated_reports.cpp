@@ -96,8 +96,7 @@ std::string InsertReports(int64_t first, int64_t last) {
            " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(last) +
            ") INSERT INTO reports (id, account_id, application_id, received_at, document) "
            "SELECT n.i, 1, 1, 1700000000 + n.i, " +
-           kDocumentSql + " FROM n JOIN drivers d ON d.k = n.i % " + std::to_string(kDrivers) +
-           ";";
+           kDocumentSql + " FROM n JOIN drivers d ON d.k = n.i % " + std::to_string(kDrivers) + ";";
 }
 
 }  // namespace
@@ -124,8 +123,8 @@ std::string GeneratedDocument(int64_t id) {
     std::string n = std::to_string(id);
     return std::string("{\"glVersion\":\"") + Version(driver) + " #" + n +
            "\",\"glRenderer\":\"Renderer " + n +
-           "\",\"glVendor\":\"v\",\"glPlatform\":\"GLX\",\"glExtensions\":\"" +
-           Extensions(driver) + "\",\"glPlatformExtensions\":\"\",\"hostName\":\"h\"}";
+           "\",\"glVendor\":\"v\",\"glPlatform\":\"GLX\",\"glExtensions\":\"" + Extensions(driver) +
+           "\",\"glPlatformExtensions\":\"\",\"hostName\":\"h\"}";
 }
 
 bool WriteFirstLayoutDatabase(const std::string& path, const SGeneratedOwner& owner,
@@ -133,12 +132,11 @@ bool WriteFirstLayoutDatabase(const std::string& path, const SGeneratedOwner& ow
     CConnection connection(path);
     return connection.Exec(kFirstLayoutSql, error) && AddDrivers(connection, error) &&
            connection.Exec(
-               "BEGIN; INSERT INTO applications VALUES (1, 'generated', " +
-                   Quoted(owner.appKey) + ", " + Quoted(owner.secret) +
-                   ", 0); INSERT INTO accounts VALUES (1, " + Hex(owner.user) + ", " +
-                   Hex(owner.password.salt) + ", " + Hex(owner.password.hash) + ", " +
-                   std::to_string(owner.password.iterations) + ", 0);" +
-                   (reports > 0 ? InsertReports(1, reports) : std::string()) + "COMMIT;",
+               "BEGIN; INSERT INTO applications VALUES (1, 'generated', " + Quoted(owner.appKey) +
+                   ", " + Quoted(owner.secret) + ", 0); INSERT INTO accounts VALUES (1, " +
+                   Hex(owner.user) + ", " + Hex(owner.password.salt) + ", " +
+                   Hex(owner.password.hash) + ", " + std::to_string(owner.password.iterations) +
+                   ", 0);" + (reports > 0 ? InsertReports(1, reports) : std::string()) + "COMMIT;",
                error);
 }
 
@@ -146,22 +144,20 @@ bool AddJudgedReports(const std::string& path, int64_t reports, std::string& err
     CConnection connection(path);
     sqlite3_stmt* last = nullptr;
     int64_t first = 1;
-    if (sqlite3_prepare_v2(connection.db, "SELECT coalesce(max(id), 0) + 1 FROM reports", -1,
-                           &last, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(connection.db, "SELECT coalesce(max(id), 0) + 1 FROM reports", -1, &last,
+                           nullptr) == SQLITE_OK &&
         sqlite3_step(last) == SQLITE_ROW) {
         first = sqlite3_column_int64(last, 0);
     }
     sqlite3_finalize(last);
     return AddDrivers(connection, error) &&
-           connection.Exec("BEGIN; DELETE FROM report_counts;" +
-                               InsertReports(first, first + reports - 1) +
-                               "INSERT INTO report_results SELECT r.id, d.verdict, d.rows, "
-                               "CAST('Renderer ' || r.id AS BLOB), "
-                               "CAST(d.version || ' #' || r.id AS BLOB) FROM reports r "
-                               "JOIN drivers d ON d.k = r.id % " +
-                               std::to_string(kDrivers) + " WHERE r.id >= " +
-                               std::to_string(first) + ";" +
-                               "INSERT INTO report_counts (kind, name, count) " + RecountSql() +
-                               ";COMMIT;",
-                           error);
+           connection.Exec(
+               "BEGIN; DELETE FROM report_counts;" + InsertReports(first, first + reports - 1) +
+                   "INSERT INTO report_results SELECT r.id, d.verdict, d.rows, "
+                   "CAST('Renderer ' || r.id AS BLOB), "
+                   "CAST(d.version || ' #' || r.id AS BLOB) FROM reports r "
+                   "JOIN drivers d ON d.k = r.id % " +
+                   std::to_string(kDrivers) + " WHERE r.id >= " + std::to_string(first) + ";" +
+                   "INSERT INTO report_counts (kind, name, count) " + RecountSql() + ";COMMIT;",
+               error);
 }

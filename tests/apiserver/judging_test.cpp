@@ -57,8 +57,8 @@ std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
             std::string row;
             for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
                 const unsigned char* text = sqlite3_column_text(stmt, column);
-                row += (column ? " " : "") + std::string(text ? reinterpret_cast<const char*>(text)
-                                                              : "NULL");
+                row += (column ? " " : "") +
+                       std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
             }
             rows.push_back(row);
         }
@@ -124,8 +124,13 @@ class ApiServerJudging : public ::testing::Test {
 
     // Starts "serve" with `extra` options; false when it does not come up.
     bool Serve(const std::vector<std::string>& extra) {
-        std::vector<std::string> argv = {CReferenceServer::BinaryPath(), "serve", "--db", path,
-                                         "--port", "0", "--hash-iterations",
+        std::vector<std::string> argv = {CReferenceServer::BinaryPath(),
+                                         "serve",
+                                         "--db",
+                                         path,
+                                         "--port",
+                                         "0",
+                                         "--hash-iterations",
                                          std::to_string(kTestHashIterations)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         std::string line;
@@ -136,8 +141,7 @@ class ApiServerJudging : public ::testing::Test {
         return port > 0;
     }
     bool LogSays(const std::string& text) {
-        return WaitUntil([&] { return ReadFile(log).find(text) != std::string::npos; },
-                         kTimeoutMs);
+        return WaitUntil([&] { return ReadFile(log).find(text) != std::string::npos; }, kTimeoutMs);
     }
     CRawResponse Send(const std::string& method, const std::string& data) {
         CSignedCall call;
@@ -205,16 +209,16 @@ TEST_F(ApiServerJudging, OldReportsAreJudgedInBatchesWhileTheServerAnswers) {
     EXPECT_EQ(Judged(), "20004");
     EXPECT_EQ(Value(path, "SELECT count FROM report_counts WHERE kind = 'reports'"), "20004");
     EXPECT_TRUE(MiscountedNames(path).empty()) << ::testing::PrintToString(MiscountedNames(path));
-    EXPECT_EQ(Value(path, "SELECT count(*) FROM server_settings WHERE name LIKE 'unjudged%'"),
-              "0");
+    EXPECT_EQ(Value(path, "SELECT count(*) FROM server_settings WHERE name LIKE 'unjudged%'"), "0");
     // Each judged report has the program's own results for its document.
     for (int64_t id : {1, 7, 13999, 14001, 20000}) {
         std::map<std::string, std::string> members;
         ASSERT_TRUE(ReadStatsDocument(GeneratedDocument(id), members));
         CReportResults results = JudgeReport(members);
-        EXPECT_EQ(Value(path, "SELECT verdict, row_outcomes, renderer, gl_version FROM "
-                              "report_results WHERE report_id = " +
-                                  std::to_string(id)),
+        EXPECT_EQ(Value(path,
+                        "SELECT verdict, row_outcomes, renderer, gl_version FROM "
+                        "report_results WHERE report_id = " +
+                            std::to_string(id)),
                   results.verdict + " " + results.rowOutcomes + " " + results.renderer + " " +
                       results.glVersion);
     }
@@ -223,8 +227,7 @@ TEST_F(ApiServerJudging, OldReportsAreJudgedInBatchesWhileTheServerAnswers) {
     server.Stop(kTimeoutMs);
     ASSERT_TRUE(Serve({}));
     EXPECT_EQ(Send("login", "{}").status, 200);
-    EXPECT_EQ(ReadFile(log).find("judging the stored reports: 20000 of 20000"),
-              std::string::npos);
+    EXPECT_EQ(ReadFile(log).find("judging the stored reports: 20000 of 20000"), std::string::npos);
 }
 
 TEST_F(ApiServerJudging, AdministratorsCommandsJudgeWhatIsLeftFirst) {

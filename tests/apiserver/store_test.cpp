@@ -200,10 +200,10 @@ TEST_F(ApiServerStore, TheTopListsAreReadFromTheTopOfAnIndex) {
         if (upgraded) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db,
-                                   "DROP INDEX report_counts_by_count; PRAGMA user_version = 3;",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            EXPECT_EQ(
+                sqlite3_exec(db, "DROP INDEX report_counts_by_count; PRAGMA user_version = 3;",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
             EXPECT_EQ(QueryPlan(Path(), kTopCountsSql).find("report_counts_by_count"),
                       std::string::npos);

@@ -159,8 +159,8 @@ std::vector<double> FetchPage(const STarget& target, int count) {
 }
 
 void PrintIngest(const char* what, const SIngest& ingest) {
-    std::printf("  reports from %d clients, %s: %.0f/s, p50 %.1f ms, p99 %.1f ms\n",
-                kIngestClients, what, static_cast<double>(ingest.reports) / ingest.seconds,
+    std::printf("  reports from %d clients, %s: %.0f/s, p50 %.1f ms, p99 %.1f ms\n", kIngestClients,
+                what, static_cast<double>(ingest.reports) / ingest.seconds,
                 Percentile(ingest.times, 0.5), Percentile(ingest.times, 0.99));
 }
 
@@ -169,8 +169,7 @@ bool RunCommand(const STarget& target, std::vector<std::string> args, const std:
     args.insert(args.begin(), target.binary);
     args.insert(args.end(), {"--db", target.database});
     if (!RunProcess(args, input, result, kCommandTimeoutMs) || result.exitCode != 0) {
-        std::fprintf(stderr, "summary_bench: %s failed: %s\n", args[1].c_str(),
-                     result.err.c_str());
+        std::fprintf(stderr, "summary_bench: %s failed: %s\n", args[1].c_str(), result.err.c_str());
         return false;
     }
     return true;
@@ -189,8 +188,7 @@ bool MeasurePage(STarget& target, int64_t count) {
     target.secret = ValueAfter(result.out, "secret: ");
     if (!RunCommand(target, {"add-account", "--user", kUser}, std::string(kPassword) + "\n",
                     result) ||
-        !RunCommand(target, {"set-admin-password"}, std::string(kStudioPassword) + "\n",
-                    result)) {
+        !RunCommand(target, {"set-admin-password"}, std::string(kStudioPassword) + "\n", result)) {
         return false;
     }
     Clock::time_point start = Clock::now();
@@ -219,10 +217,11 @@ bool MeasurePage(STarget& target, int64_t count) {
     if (alone.empty() || beside.empty()) {
         return false;
     }
-    std::printf("%lld reports: studio page alone p50 %.1f ms, p99 %.1f ms; beside the reports "
-                "p50 %.1f ms, p99 %.1f ms (%d requests each)\n",
-                static_cast<long long>(count), Percentile(alone, 0.5), Percentile(alone, 0.99),
-                Percentile(beside, 0.5), Percentile(beside, 0.99), kPageRequests);
+    std::printf(
+        "%lld reports: studio page alone p50 %.1f ms, p99 %.1f ms; beside the reports "
+        "p50 %.1f ms, p99 %.1f ms (%d requests each)\n",
+        static_cast<long long>(count), Percentile(alone, 0.5), Percentile(alone, 0.99),
+        Percentile(beside, 0.5), Percentile(beside, 0.99), kPageRequests);
     PrintIngest("no page fetched", quiet);
     PrintIngest("while the page is fetched again and again", busy);
     target.process.Stop(kCommandTimeoutMs);
@@ -253,8 +252,7 @@ bool MeasureUpgrade(STarget& target, int64_t count) {
     double done = 0;
     std::thread watcher([&] {
         while (!watcherStop && Seconds(start) < kUpgradeGiveUpSeconds &&
-               ReadFile(target.log).find("judging the stored reports: done") ==
-                   std::string::npos) {
+               ReadFile(target.log).find("judging the stored reports: done") == std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         done = Seconds(start);
@@ -283,9 +281,10 @@ bool MeasureUpgrade(STarget& target, int64_t count) {
         watcherStop = true;
         watcher.join();
     }
-    std::printf("%lld reports of the first layout: listening after %.1f s, first report stored "
-                "after %.1f s, judging done after %.1f s\n",
-                static_cast<long long>(count), listening, answered, judged);
+    std::printf(
+        "%lld reports of the first layout: listening after %.1f s, first report stored "
+        "after %.1f s, judging done after %.1f s\n",
+        static_cast<long long>(count), listening, answered, judged);
     PrintIngest("in the first seconds after the start", beside);
     target.process.Stop(kCommandTimeoutMs);
     return true;
