@@ -1,11 +1,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "apiserver/commands.h"
+#include "apiserver/report_judging.h"
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/signin/secure_random.h"
 #include "apiserver/store/api_database.h"
@@ -18,8 +20,18 @@ namespace {
 // the client's settings expect.
 constexpr size_t kCredentialLength = 27;
 
+// The reports of an older layout are judged before any command runs, with
+// the server log's progress lines.
+bool FinishJudging(CApiDatabase& db) {
+    CReportJudging judging(db, static_cast<size_t>(kDefaultJudgeBatch),
+                           [](const std::string& line) {
+                               std::cerr << UtcTime(std::time(nullptr)) << " " << line << std::endl;
+                           });
+    return judging.Finish();
+}
+
 bool OpenExisting(const CServerOptions& options, CApiDatabase& db) {
-    if (!db.Open(options.database)) {
+    if (!db.Open(options.database) || !FinishJudging(db)) {
         std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
         return false;
     }
@@ -53,7 +65,7 @@ bool ReadPassword(std::string& password) {
 
 int RunInit(const CServerOptions& options) {
     CApiDatabase db;
-    if (!db.Create(options.database)) {
+    if (!db.Create(options.database) || !FinishJudging(db)) {
         std::cerr << "gloamtest-apiserver: " << db.LastError() << "\n";
         return kExitFailure;
     }

@@ -7,6 +7,7 @@
 
 #include "apiserver/commands.h"
 #include "apiserver/http/http_server.h"
+#include "apiserver/report_judging.h"
 #include "apiserver/store/api_database.h"
 #include "apiserver/store/stored_sign_in_places.h"
 #include "apiserver/web/api_service.h"
@@ -119,6 +120,10 @@ int RunServe(const CServerOptions& options) {
     }
     std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.host << ":"
               << server.Port() << kApiBasePath << std::endl;
+    // Reports of an older layout are judged while the server answers.
+    CReportJudging judging(db, static_cast<size_t>(options.judgeBatch), LogNotice);
+    judging.Start(options.judgeBatches);
     server.RunUntilStopSignal(LogNotice);
+    judging.Stop();
     return 0;
 }

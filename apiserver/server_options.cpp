@@ -16,6 +16,9 @@ constexpr int64_t kMaxStopGraceSeconds = 3600;
 constexpr int64_t kMaxKeepAliveSeconds = 300;
 // Far below what one process may open; each connection holds a descriptor.
 constexpr int64_t kMaxConnectionsLimit = 65536;
+// A batch is one transaction that reports wait behind.
+constexpr int64_t kMaxJudgeBatch = 100000;
+constexpr int64_t kMaxJudgeBatches = 1000000000;
 
 struct COptionRule {
     const char* name;
@@ -35,6 +38,8 @@ const COptionRule kRules[] = {
     {"--max-connections", "serve"},
     {"--max-connections-per-address", "serve"},
     {"--trusted-proxy", "serve"},
+    {"--judge-batch", "serve"},
+    {"--judge-batches", "serve"},
     {"--name", "add-app"},
     {"--user", "add-account"},
     {"--hash-iterations", "add-account set-admin-password serve"},
@@ -121,6 +126,18 @@ bool Store(const std::string& name, const std::string& value, CServerOptions& ou
             return false;
         }
         out.trustedProxies.push_back(value);
+    } else if (name == "--judge-batch") {
+        if (!ParseInteger(value, 1, kMaxJudgeBatch, number)) {
+            error = "--judge-batch needs a number from 1 to 100000, not '" + value + "'";
+            return false;
+        }
+        out.judgeBatch = number;
+    } else if (name == "--judge-batches") {
+        if (!ParseInteger(value, 0, kMaxJudgeBatches, number)) {
+            error = "--judge-batches needs a number from 0 to 1000000000, not '" + value + "'";
+            return false;
+        }
+        out.judgeBatches = number;
     } else if (name == "--hash-iterations") {
         if (!ParseInteger(value, kMinPasswordIterations, kMaxPasswordIterations, number)) {
             error = "--hash-iterations needs a number from " +
@@ -211,6 +228,7 @@ std::string ServerUsage() {
            "        [--stop-grace-seconds SECONDS] [--keep-alive-seconds SECONDS]\n"
            "        [--max-connections N] [--max-connections-per-address N]\n"
            "        [--trusted-proxy ADDRESS[/BITS]]...\n"
+           "        [--judge-batch N] [--judge-batches N]\n"
            "                            answer the web API under /api/ (defaults: 127.0.0.1,\n"
            "                            8080, 300); --port 0 picks a free port; with a PEM\n"
            "                            certificate chain and its private key, over HTTPS;\n"
@@ -222,7 +240,12 @@ std::string ServerUsage() {
            "                            client address (default 32), 1 to 65536; from a\n"
            "                            trusted proxy (repeatable), the client address is\n"
            "                            the right-most untrusted one in X-Forwarded-For,\n"
-           "                            and its connections are held by the cap in all only\n"
+           "                            and its connections are held by the cap in all only;\n"
+           "                            the reports of a database from before the results\n"
+           "                            were kept are judged while serving, N at a time\n"
+           "                            (default 500), and at most --judge-batches batches\n"
+           "                            per start (default 0: all); the other commands judge\n"
+           "                            them all first\n"
            "--hash-iterations: PBKDF2 rounds of new password hashes (default " +
            std::to_string(kPasswordIterations) + ", at least " +
            std::to_string(kMinPasswordIterations) +

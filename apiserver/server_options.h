@@ -13,6 +13,7 @@ constexpr int64_t kDefaultStopGraceSeconds = 10;
 constexpr int64_t kDefaultKeepAliveSeconds = 5;
 constexpr int64_t kDefaultMaxConnections = 512;
 constexpr int64_t kDefaultMaxConnectionsPerAddress = 32;
+constexpr int64_t kDefaultJudgeBatch = 500;
 
 struct CServerOptions {
     // "init", "add-app", "add-account", "set-admin-password", "list-reports" or "serve"
@@ -44,6 +45,11 @@ struct CServerOptions {
     // Proxies ("ADDRESS" or "ADDRESS/BITS") whose X-Forwarded-For names
     // the client; not held by the cap per address.
     std::vector<std::string> trustedProxies;
+    // Reports per batch of the background judging of an upgraded database's
+    // reports, and the batches "serve" judges before it leaves the rest to
+    // its next start (0: all; for tests).
+    int64_t judgeBatch = kDefaultJudgeBatch;
+    int64_t judgeBatches = 0;
 };
 
 // Fills `out` from the arguments after the program name. False with a

@@ -73,10 +73,16 @@ const char kSignInPlacesSchema[] =
 const char kSignInPlaceKeyName[] = "sign_in_place_key";
 constexpr size_t kSignInPlaceKeyBytes = 32;
 
-// The layout before the per-report results, and the one before the
-// sign-in places.
+// Added in layout 4: the studio page's lists of the most common names read
+// from the top of an index instead of sorting every name of a kind.
+const char kCountsIndexSchema[] =
+    "CREATE INDEX report_counts_by_count ON report_counts (kind, count DESC, name);";
+
+// The first layout of each addition.
 constexpr int kFirstSchemaVersion = 1;
 constexpr int kResultsSchemaVersion = 2;
+constexpr int kSignInPlacesSchemaVersion = 3;
+constexpr int kCountsIndexSchemaVersion = 4;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -113,6 +119,7 @@ int64_t Now() {
 }  // namespace
 
 CApiDatabase::~CApiDatabase() {
+    reader.Close();
     statements.Attach(nullptr);
     sqlite3_close(db);
 }
@@ -172,6 +179,19 @@ bool CApiDatabase::WriteSchemaVersion() {
 
 bool CApiDatabase::Create(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
+    return CreateLayout(path) && OpenReader(path);
+}
+
+bool CApiDatabase::Open(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return OpenLayout(path) && OpenReader(path);
+}
+
+bool CApiDatabase::OpenReader(const std::string& path) {
+    return reader.Open(path, kBusyTimeoutMs, lastError);
+}
+
+bool CApiDatabase::CreateLayout(const std::string& path) {
     if (!CreateOwnerOnly(path, lastError) || !OpenFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
@@ -192,14 +212,13 @@ bool CApiDatabase::Create(const std::string& path) {
     }
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
-        !WriteSchemaVersion() || !transaction.Commit()) {
+        !Exec(kCountsIndexSchema) || !WriteSchemaVersion() || !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
     return true;
 }
 
-bool CApiDatabase::Open(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
+bool CApiDatabase::OpenLayout(const std::string& path) {
     if (!OpenFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
@@ -222,12 +241,21 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (!transaction.Begun()) {
         return Fail("cannot upgrade " + path);
     }
-    if (version < kResultsSchemaVersion &&
-        (!Exec(kResultsSchema) || !CReportStore(statements).JudgeStored())) {
+    if (version < kResultsSchemaVersion && !Exec(kResultsSchema)) {
         return Fail("cannot add the report results to " + path);
     }
-    if (!AddSignInPlaces() || !WriteSchemaVersion() || !transaction.Commit()) {
+    if (version < kSignInPlacesSchemaVersion && !AddSignInPlaces()) {
         return Fail("cannot add the sign-in places to " + path);
+    }
+    // In the settings that layout 3 added.
+    if (version < kResultsSchemaVersion && !CUnjudgedReports(statements).QueueAll()) {
+        return Fail("cannot queue the stored reports of " + path + " for judging");
+    }
+    if (version < kCountsIndexSchemaVersion && !Exec(kCountsIndexSchema)) {
+        return Fail("cannot add the index of the report counts to " + path);
+    }
+    if (!WriteSchemaVersion() || !transaction.Commit()) {
+        return Fail("cannot upgrade " + path);
     }
     return true;
 }
@@ -377,7 +405,41 @@ bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
     return OnReports([&out](CReportStore& store) { return store.List(out); });
 }
 
-bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
-    return OnReports(
-        [top, recent, &out](CReportStore& store) { return store.ReadSummary(top, recent, out); });
+bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,
+                               const std::function<void()>& whileReading) {
+    std::string error = "cannot read the summary";
+    bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CReportStore store(readerStatements);
+        SJudgingProgress judging;
+        if (!store.ReadSummary(top, recent, out)) {
+            error = store.LastError();
+            return false;
+        }
+        if (!CUnjudgedReports(readerStatements).Read(judging)) {
+            error = "cannot read how many reports are left to judge";
+            return false;
+        }
+        out.unjudged = judging.left;
+        if (whileReading) {
+            whileReading();
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error;
+    }
+    return read;
+}
+
+bool CApiDatabase::JudgeStoredBatch(size_t batch, SJudgingProgress& progress) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return CUnjudgedReports(statements).JudgeBatch(batch, progress) ||
+           Fail("cannot judge the stored reports");
+}
+
+bool CApiDatabase::ReadJudgingProgress(SJudgingProgress& progress) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return CUnjudgedReports(statements).Read(progress) ||
+           Fail("cannot read how many reports are left to judge");
 }

@@ -2,25 +2,30 @@
 // (salted password hashes), the statistics reports (CReportStore, on the
 // same connection) and where accounts signed in (keyed hashes only). Every statement is prepared
 // with bound parameters, once per connection. One connection, guarded by a mutex, serves all
-// request threads.
+// request threads' writes and small reads; the studio's summary is read on a read-only
+// connection of its own, so that a page view never holds up a report.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/report_store.h"
+#include "apiserver/store/sqlite_reader.h"
 #include "apiserver/store/sqlite_statement_cache.h"
+#include "apiserver/store/unjudged_reports.h"
 
 struct sqlite3;
 
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 or 2) is upgraded when it is opened.
-    static constexpr int kSchemaVersion = 3;
+    // A database of an older layout (1 to 3) is upgraded when it is opened;
+    // the reports of layout 1 are judged afterwards (JudgeStoredBatch).
+    static constexpr int kSchemaVersion = 4;
 
     CApiDatabase() = default;
     ~CApiDatabase();
@@ -62,15 +67,28 @@ class CApiDatabase {
     bool StoreReports(std::vector<CNewReport>& reports);
     bool ListReports(std::vector<CStoredReport>& out);
     // The summary with the `top` most common of each list and the `recent`
-    // newest reports.
-    bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
+    // newest reports, read on the reader connection in one read transaction;
+    // `whileReading`, when given, runs inside it once all is read (tests
+    // store reports meanwhile).
+    bool ReadSummary(size_t top, size_t recent, CReportSummary& out,
+                     const std::function<void()>& whileReading = nullptr);
+
+    // Judges up to `batch` of the reports an upgraded database kept without
+    // results, in one short transaction; `progress` then says how many are
+    // left (0: all are judged).
+    bool JudgeStoredBatch(size_t batch, SJudgingProgress& progress);
+    bool ReadJudgingProgress(SJudgingProgress& progress);
 
   private:
+    bool CreateLayout(const std::string& path);
+    bool OpenLayout(const std::string& path);
+    bool OpenReader(const std::string& path);
     bool OpenFile(const std::string& path, int flags);
     bool Exec(const char* sql);
     bool ReadSchemaVersion(int& version);
     bool WriteSchemaVersion();
-    // Upgrades from layout `version` to this one in one transaction.
+    // Upgrades from layout `version` to this one in one short transaction;
+    // reports without results are only queued for judging.
     bool Upgrade(const std::string& path, int version);
     // The tables of the sign-in places and their fresh key.
     bool AddSignInPlaces();
@@ -85,4 +103,5 @@ class CApiDatabase {
     CStatementCache statements;
     mutable std::mutex mutex;
     std::string lastError;
+    CSqliteReader reader;
 };

@@ -28,6 +28,9 @@ std::string RowCountName(size_t row, char outcome) {
 
 }  // namespace
 
+const char kTopCountsSql[] =
+    "SELECT name, count FROM report_counts WHERE kind = ?1 ORDER BY count DESC, name LIMIT ?2";
+
 bool CReportStore::Fail(const std::string& what) {
     lastError = what;
     if (db) {
@@ -97,25 +100,15 @@ bool CReportStore::Store(std::vector<CNewReport>& reports) {
     return true;
 }
 
-bool CReportStore::JudgeStored() {
-    CStatement stmt(statements, "SELECT id, document FROM reports ORDER BY id");
-    if (!stmt.Ok()) {
-        return false;
+bool CReportStore::JudgeStored(int64_t reportId, const std::string& document) {
+    std::map<std::string, std::string> members;
+    CReportResults results;
+    if (ReadStatsDocument(document, members)) {
+        results = JudgeReport(members);
+    } else {
+        results.verdict = kUnreadableVerdict;
     }
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        std::map<std::string, std::string> members;
-        CReportResults results;
-        if (ReadStatsDocument(stmt.Bytes(1), members)) {
-            results = JudgeReport(members);
-        } else {
-            results.verdict = kUnreadableVerdict;
-        }
-        if (!InsertResults(stmt.Int(0), results)) {
-            return false;
-        }
-    }
-    return rc == SQLITE_DONE;
+    return InsertResults(reportId, results);
 }
 
 bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
@@ -156,9 +149,7 @@ bool CReportStore::List(std::vector<CStoredReport>& out) {
 }
 
 bool CReportStore::ReadTop(const char* kind, int64_t limit, std::vector<CNamedCount>& out) {
-    CStatement stmt(statements,
-                    "SELECT name, count FROM report_counts WHERE kind = ?1 "
-                    "ORDER BY count DESC, name LIMIT ?2");
+    CStatement stmt(statements, kTopCountsSql);
     if (!stmt.Ok() || !stmt.BindText(1, kind) || !stmt.BindInt(2, limit)) {
         return false;
     }

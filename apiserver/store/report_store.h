@@ -1,6 +1,7 @@
 // The reports, their results and the running counts that the studio's
-// summary reads, so that the summary never reads every report. Works on the
-// connection of CApiDatabase, which holds its lock around every use.
+// summary reads, so that the summary never reads every report. Works on a
+// connection of CApiDatabase (the writer, or the reader for the summary),
+// which holds that connection's lock around every use.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,13 @@ struct CReportSummary {
     std::vector<CNamedCount> glVersions;     // most common first
     std::vector<CNamedCount> missing;        // extensions missing among failing reports
     std::vector<CStoredReport> recent;       // newest first, without their documents
+    // Reports of an older layout not yet judged, counted in none of the above.
+    int64_t unjudged = 0;
 };
+
+// The query of the `?2` largest counts of kind `?1`, most common first; an
+// index answers it without reading every name of the kind.
+extern const char kTopCountsSql[];
 
 class CReportStore {
   public:
@@ -68,9 +75,9 @@ class CReportStore {
     // The summary with the `top` most common of each list and the `recent`
     // newest reports.
     bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
-    // Works out the results of every stored report, inside the caller's
-    // transaction (the upgrade from the layout without results).
-    bool JudgeStored();
+    // Works out and keeps the results of a report stored without them,
+    // inside the caller's transaction, with the bookkeeping of an arrival.
+    bool JudgeStored(int64_t reportId, const std::string& document);
 
     // Why the last failed operation failed.
     const std::string& LastError() const { return lastError; }

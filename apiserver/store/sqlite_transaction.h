@@ -5,10 +5,13 @@
 
 // Begins a transaction on `db`; one that is not committed by the end of
 // the scope, or whose commit fails, is rolled back then, so no early
-// return leaves a transaction open.
+// return leaves a transaction open. An immediate one takes the write lock
+// at once, so that no other connection writes between what it reads and
+// what it writes.
 class CTransaction {
   public:
-    explicit CTransaction(sqlite3* db) : db(db), open(Exec("BEGIN")) {}
+    explicit CTransaction(sqlite3* db, bool immediate = false)
+        : db(db), open(Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN")) {}
     ~CTransaction() {
         if (open) {
             Exec("ROLLBACK");

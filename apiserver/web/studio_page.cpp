@@ -187,6 +187,11 @@ std::string RenderStudioPage(const CReportSummary& summary,
     html += "<p class=\"total\"><strong id=\"report-count\">" + std::to_string(summary.reports) +
             "</strong> reports stored; <strong id=\"failing-count\">" +
             std::to_string(summary.failing) + "</strong> of them with a failing feature row.</p>";
+    if (summary.unjudged > 0) {
+        html += "<p><strong id=\"unjudged-count\">" + std::to_string(summary.unjudged) +
+                "</strong> reports stored before their results were kept are still being "
+                "judged; the figures here leave them out until then.</p>";
+    }
     html += "<h2>Game will run</h2>" + VerdictChart(summary) +
             CountTable("verdicts", "Verdict", summary.verdicts, summary.reports, "Share");
     html += "<h2>Feature rows</h2>" + RowsTable(summary, rowNames);

@@ -1,10 +1,13 @@
 // The store's transactions: what is not committed is rolled back, and no
-// failure leaves a transaction open on the shared connection.
+// failure leaves a transaction open on the shared connection; the top lists
+// read from an index, and the summary read beside the reports.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/api_database.h"
 #include "apiserver/store/sqlite_transaction.h"
+#include "tests/support/slow_build.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -102,32 +106,48 @@ struct SScratchFolder {
     }
 };
 
-// A batch of reports is stored whole or not at all, and a refused batch
-// leaves the database ready for the next.
-TEST(ApiServerStore, AFailedBatchStoresNothingAndTheNextIsStored) {
-    SScratchFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    CApiDatabase database;
-    ASSERT_TRUE(database.Create(folder.path + "/api.sqlite")) << database.LastError();
-    ASSERT_TRUE(database.AddApplication("demo", "key", "secret")) << database.LastError();
-    CPasswordHash hash;
-    hash.salt = "salt";
-    hash.hash = "hash";
-    hash.iterations = kMinPasswordIterations;
-    ASSERT_TRUE(database.AddAccount("alice", hash)) << database.LastError();
-    int64_t accountId = 0;
-    int64_t applicationId = 0;
-    std::string secret;
-    ASSERT_TRUE(database.FindAccount("alice", accountId, hash));
-    ASSERT_TRUE(database.FindApplication("key", applicationId, secret));
-
-    std::vector<CNewReport> batch(2);
-    for (CNewReport& report : batch) {
+// A database with one application and one account, and reports for them.
+class ApiServerStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.path.empty());
+        ASSERT_TRUE(database.Create(Path())) << database.LastError();
+        ASSERT_TRUE(database.AddApplication("demo", "key", "secret")) << database.LastError();
+        CPasswordHash hash;
+        hash.salt = "salt";
+        hash.hash = "hash";
+        hash.iterations = kMinPasswordIterations;
+        ASSERT_TRUE(database.AddAccount("alice", hash)) << database.LastError();
+        std::string secret;
+        ASSERT_TRUE(database.FindAccount("alice", accountId, hash));
+        ASSERT_TRUE(database.FindApplication("key", applicationId, secret));
+    }
+    std::string Path() const { return folder.path + "/api.sqlite"; }
+    CNewReport Report(const std::string& renderer) const {
+        CNewReport report;
         report.accountId = accountId;
         report.applicationId = applicationId;
         report.document = "{}";
         report.results.verdict = "Yes";
+        report.results.renderer = renderer;
+        return report;
     }
+    int64_t StoredReports() {
+        CReportSummary summary;
+        EXPECT_TRUE(database.ReadSummary(10, 10, summary)) << database.LastError();
+        return summary.reports;
+    }
+
+    SScratchFolder folder;
+    CApiDatabase database;
+    int64_t accountId = 0;
+    int64_t applicationId = 0;
+};
+
+// A batch of reports is stored whole or not at all, and a refused batch
+// leaves the database ready for the next.
+TEST_F(ApiServerStore, AFailedBatchStoresNothingAndTheNextIsStored) {
+    std::vector<CNewReport> batch = {Report("r"), Report("r")};
     batch[1].accountId = accountId + 1;  // no such account
     EXPECT_FALSE(database.StoreReports(batch));
     EXPECT_NE(database.LastError().find("cannot store the report"), std::string::npos)
@@ -135,9 +155,7 @@ TEST(ApiServerStore, AFailedBatchStoresNothingAndTheNextIsStored) {
     std::vector<CStoredReport> stored;
     ASSERT_TRUE(database.ListReports(stored)) << database.LastError();
     EXPECT_TRUE(stored.empty());
-    CReportSummary summary;
-    ASSERT_TRUE(database.ReadSummary(10, 10, summary)) << database.LastError();
-    EXPECT_EQ(summary.reports, 0);
+    EXPECT_EQ(StoredReports(), 0);
 
     batch[1].accountId = accountId;
     ASSERT_TRUE(database.StoreReports(batch)) << database.LastError();
@@ -145,8 +163,88 @@ TEST(ApiServerStore, AFailedBatchStoresNothingAndTheNextIsStored) {
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].id, batch[0].id);
     EXPECT_EQ(stored[1].id, batch[1].id);
-    ASSERT_TRUE(database.ReadSummary(10, 10, summary)) << database.LastError();
-    EXPECT_EQ(summary.reports, 2);
+    EXPECT_EQ(StoredReports(), 2);
+}
+
+// The plan of `sql` on the database at `path`, one line per step.
+std::string QueryPlan(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::string plan;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+            plan += "\n";
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return plan;
+}
+
+// The most common names of a kind come from the top of an index, in a
+// database made in this layout and in one upgraded from the layout before
+// the index, and the lists stay right: most common first, ties by name.
+TEST_F(ApiServerStore, TheTopListsAreReadFromTheTopOfAnIndex) {
+    std::vector<CNewReport> batch;
+    for (const char* renderer : {"b", "a", "c", "a", "d", "c", "a", "d"}) {
+        batch.push_back(Report(renderer));
+    }
+    ASSERT_TRUE(database.StoreReports(batch)) << database.LastError();
+    CApiDatabase reopened;
+    for (bool upgraded : {false, true}) {
+        SCOPED_TRACE(upgraded ? "upgraded from layout 3" : "made in this layout");
+        CApiDatabase& opened = upgraded ? reopened : database;
+        if (upgraded) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(
+                sqlite3_exec(db, "DROP INDEX report_counts_by_count; PRAGMA user_version = 3;",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+            EXPECT_EQ(QueryPlan(Path(), kTopCountsSql).find("report_counts_by_count"),
+                      std::string::npos);
+            ASSERT_TRUE(reopened.Open(Path())) << reopened.LastError();
+        }
+        std::string plan = QueryPlan(Path(), kTopCountsSql);
+        EXPECT_NE(plan.find("INDEX report_counts_by_count"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+        CReportSummary summary;
+        ASSERT_TRUE(opened.ReadSummary(3, 0, summary)) << opened.LastError();
+        ASSERT_EQ(summary.renderers.size(), 3u);
+        const std::pair<const char*, int64_t> expected[] = {{"a", 3}, {"c", 2}, {"d", 2}};
+        for (size_t i = 0; i < summary.renderers.size(); ++i) {
+            EXPECT_EQ(summary.renderers[i].name, expected[i].first) << i;
+            EXPECT_EQ(summary.renderers[i].count, expected[i].second) << i;
+        }
+    }
+}
+
+// The summary is read on a connection of its own: while a summary's read
+// transaction is open, reports are stored, and the next summary has them.
+TEST_F(ApiServerStore, ReportsAreStoredWhileTheSummaryIsRead) {
+    std::vector<CNewReport> first = {Report("first")};
+    ASSERT_TRUE(database.StoreReports(first)) << database.LastError();
+    CReportSummary during;
+    bool storedMeanwhile = false;
+    ASSERT_TRUE(database.ReadSummary(10, 10, during, [&] {
+        std::future<bool> store = std::async(std::launch::async, [this] {
+            std::vector<CNewReport> batch = {Report("second"), Report("third")};
+            return database.StoreReports(batch);
+        });
+        // The wait only bounds a store held up by the read.
+        ASSERT_EQ(store.wait_for(std::chrono::milliseconds(ScaledMs(30000))),
+                  std::future_status::ready);
+        storedMeanwhile = store.get();
+    })) << database.LastError();
+    EXPECT_TRUE(storedMeanwhile) << database.LastError();
+    // The read saw one moment: the time before the store.
+    EXPECT_EQ(during.reports, 1);
+    ASSERT_EQ(during.recent.size(), 1u);
+    EXPECT_EQ(StoredReports(), 3);
 }
 
 }  // namespace

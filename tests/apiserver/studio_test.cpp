@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 
+#include "tests/apiserver/first_layout.h"
 #include "tests/apiserver/server_fixture.h"
 #include "util/sha256.h"
 
@@ -240,21 +241,12 @@ TEST(ApiServerStudioUpgrade, ReportsFromTheFirstLayoutGetResults) {
     std::string path = fixture.Folder() + "/old.db";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const char* kFirstLayout =
-        "CREATE TABLE applications (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
-        " app_key TEXT NOT NULL UNIQUE, signing_secret TEXT NOT NULL, created_at INTEGER NOT NULL);"
-        "CREATE TABLE accounts (id INTEGER PRIMARY KEY, user_name BLOB NOT NULL UNIQUE,"
-        " password_salt BLOB NOT NULL, password_hash BLOB NOT NULL,"
-        " password_iterations INTEGER NOT NULL, created_at INTEGER NOT NULL);"
-        "CREATE TABLE reports (id INTEGER PRIMARY KEY,"
-        " account_id INTEGER NOT NULL REFERENCES accounts(id),"
-        " application_id INTEGER NOT NULL REFERENCES applications(id),"
-        " received_at INTEGER NOT NULL, document BLOB NOT NULL);"
+    ASSERT_EQ(sqlite3_exec(db, kFirstLayoutSql, nullptr, nullptr, nullptr), SQLITE_OK);
+    const char* kFirstReports =
         "INSERT INTO applications VALUES (1, 'old', 'K', 'S', 0);"
         "INSERT INTO accounts VALUES (1, 'olduser', x'00', x'00', 1, 0);"
-        "INSERT INTO reports VALUES (1, 1, 1, 1700000000, '{}');"
-        "PRAGMA user_version = 1;";
-    ASSERT_EQ(sqlite3_exec(db, kFirstLayout, nullptr, nullptr, nullptr), SQLITE_OK);
+        "INSERT INTO reports VALUES (1, 1, 1, 1700000000, '{}');";
+    ASSERT_EQ(sqlite3_exec(db, kFirstReports, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO reports VALUES (2, 1, 1, 1700000001, ?1)", -1,
                                  &insert, nullptr),

@@ -1,147 +1,310 @@
-// Benchmark (never run by ctest) of the studio page over loopback with many
-// stored reports: the database is filled directly with short synthetic
-// reports (a million real ~11 KiB ones would take 11 GB), then the real
-// server answers GET /studio/ again and again.
+// Benchmark (never run by ctest) of the studio page and of opening an old
+// database, over loopback with the real server. The database is filled
+// directly with bulk SQL (tests/apiserver/generated_reports.h): short
+// synthetic reports, each with a renderer and a GL version name of its own,
+// so that a million reports have a million distinct names of each.
 //
-//   summary_bench [REPORTS...]        default: 10000 1000000
+//   summary_bench [--server PATH] [REPORTS...]          default: 10000 1000000
+//       the studio page's p50 and p99, alone and while 8 clients send
+//       reports, and the rate of those reports with and without the page
+//       being fetched meanwhile
+//   summary_bench [--server PATH] --upgrade REPORTS
+//       a database of the first layout with that many reports opened by
+//       "serve": the time to the first answer and until the judging of the
+//       stored reports ends, and the rate of reports from 8 clients in the
+//       first seconds after the first answer
+//
+// --server runs another build of gloamtest-apiserver (an older one, say).
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "apiserver/reports/report_results.h"
 #include "apiserver/signin/password_hash.h"
-#include "apiserver/store/api_database.h"
 #include "tests/apiserver/api_request.h"
+#include "tests/apiserver/generated_reports.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/child_process.h"
 #include "tests/support/reference_server.h"
-#include "webapi/stats_reader.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCommandTimeoutMs = 60000;
-constexpr size_t kBatch = 10000;
-constexpr int kRequests = 30;
+constexpr int kCommandTimeoutMs = 600000;
+constexpr int kPageRequests = 100;
+constexpr int kIngestClients = 8;
+constexpr double kIngestSeconds = 5;
+// An old server upgrades before it answers; give up on it after this long.
+constexpr double kUpgradeGiveUpSeconds = 900;
 const char kStudioPassword[] = "bench-studio";
+const char kUser[] = "bench";
+const char kPassword[] = "bench password 1";
 
-// A few drivers, each under many renderer names, so that the renderer list
-// is long as it would be in the field.
-const char* const kVersions[] = {"4.6.0 NVIDIA 535.113.01", "4.5 (Core Profile) Mesa 23.1.2",
-                                 "3.3.0 - Build 27.20.100.8681", "2.1 Mesa 10.0",
-                                 "1.4.0 - Build 4.14.10.4543"};
-const char* const kExtensions[] = {
-    "GL_ARB_framebuffer_object GL_EXT_texture_array",
-    "GL_ARB_vertex_shader GL_ARB_fragment_shader GL_EXT_framebuffer_object",
-    "GL_ARB_vertex_shader GL_ARB_fragment_shader GL_ARB_framebuffer_object",
-    "",
-};
-constexpr int kRenderers = 500;
-
-bool Fill(CApiDatabase& db, size_t count) {
-    std::vector<CNewReport> batch;
-    for (size_t n = 0; n < count; ++n) {
-        std::string version = kVersions[n % std::size(kVersions)];
-        std::string document = "{\"glVersion\":\"" + version + "\",\"glRenderer\":\"Renderer " +
-                               std::to_string(n % kRenderers) +
-                               "\",\"glVendor\":\"v\",\"glPlatform\":\"GLX\","
-                               "\"glExtensions\":\"" +
-                               kExtensions[n % std::size(kExtensions)] +
-                               "\",\"glPlatformExtensions\":\"\",\"hostName\":\"h\"}";
-        std::map<std::string, std::string> members;
-        if (!ReadStatsDocument(document, members)) {
-            return false;
-        }
-        CNewReport report;
-        report.accountId = 1;
-        report.applicationId = 1;
-        report.receivedAt = 1700000000 + static_cast<int64_t>(n);
-        report.document = document;
-        report.results = JudgeReport(members);
-        batch.push_back(report);
-        if (batch.size() == kBatch || n + 1 == count) {
-            if (!db.StoreReports(batch)) {
-                std::fprintf(stderr, "summary_bench: %s\n", db.LastError().c_str());
-                return false;
-            }
-            batch.clear();
-        }
-    }
-    return true;
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0;
+    }
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
-bool Measure(const std::string& folder, size_t count) {
-    std::string path = folder + "/summary-" + std::to_string(count) + ".db";
-    std::string binary = CReferenceServer::BinaryPath();
-    {
-        CApiDatabase db;
-        CPasswordHash admin;
-        // The production cost: the page's sign-in is part of what is measured.
-        if (!db.Create(path) || !db.AddApplication("bench", "K", "S") ||
-            !HashPassword("account password", kPasswordIterations, admin) ||
-            !db.AddAccount("bench", admin) ||
-            !HashPassword(kStudioPassword, kPasswordIterations, admin) ||
-            !db.SetAdminPassword(admin)) {
-            std::fprintf(stderr, "summary_bench: %s\n", db.LastError().c_str());
-            return false;
-        }
-        Clock::time_point start = Clock::now();
-        if (!Fill(db, count)) {
-            return false;
-        }
-        std::chrono::duration<double> took = Clock::now() - start;
-        std::printf("%zu reports stored in %.1f s\n", count, took.count());
-    }
-    CChildProcess server;
+std::string ValueAfter(const std::string& text, const std::string& label) {
+    size_t at = text.find(label);
+    return at == std::string::npos
+               ? std::string()
+               : text.substr(at + label.size(), text.find('\n', at) - at - label.size());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct STarget {
+    std::string binary;
+    std::string database;
+    std::string log;
+    std::string key;
+    std::string secret;
+    int port = 0;
+    CChildProcess process;
+};
+
+bool Serve(STarget& target) {
     std::string line;
-    if (!server.Start({binary, "serve", "--db", path, "--port", "0"}, folder + "/server.log") ||
-        !server.ReadLine(line, kCommandTimeoutMs)) {
+    if (!target.process.Start({target.binary, "serve", "--db", target.database, "--port", "0"},
+                              target.log) ||
+        !target.process.ReadLine(line, kCommandTimeoutMs)) {
+        std::fprintf(stderr, "summary_bench: the server did not start:\n%s\n",
+                     ReadFile(target.log).c_str());
         return false;
     }
-    int port = std::atoi(line.c_str() + line.rfind(':') + 1);
-    std::string request = RawRequest("GET", "/studio/", "", BasicAuth("studio", kStudioPassword));
-    // The first request pays for the password hash; the studio's browser
-    // sends the same credentials again, which the server then knows.
-    CRawResponse first = RawExchange(port, request);
-    if (first.status != 200) {
-        std::fprintf(stderr, "summary_bench: the page answered %d\n", first.status);
-        return false;
-    }
+    target.port = std::atoi(line.c_str() + line.rfind(':') + 1);
+    return target.port > 0;
+}
+
+std::string SignedReport(const STarget& target, const std::string& renderer) {
+    CSignedCall call;
+    call.method = "glStats";
+    call.key = target.key;
+    call.secret = target.secret;
+    call.data = ReportDocument(renderer);
+    return RawRequest("POST", "/api/glStats", call.Form(), BasicAuth(kUser, kPassword));
+}
+
+struct SIngest {
+    size_t reports = 0;
+    double seconds = 0;
     std::vector<double> times;
-    for (int i = 0; i < kRequests; ++i) {
-        Clock::time_point start = Clock::now();
-        CRawResponse answer = RawExchange(port, request);
-        std::chrono::duration<double, std::milli> took = Clock::now() - start;
-        if (answer.status != 200) {
-            return false;
-        }
-        times.push_back(took.count());
+};
+
+// Sends reports from kIngestClients clients until `stop`.
+SIngest Ingest(const STarget& target, const std::atomic<bool>& stop) {
+    std::vector<std::vector<double>> times(kIngestClients);
+    std::vector<std::thread> clients;
+    Clock::time_point start = Clock::now();
+    for (int c = 0; c < kIngestClients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int n = 0; !stop; ++n) {
+                std::string request =
+                    SignedReport(target, "bench " + std::to_string(c) + "/" + std::to_string(n));
+                Clock::time_point sent = Clock::now();
+                if (RawExchange(target.port, request).status == 200) {
+                    times[c].push_back(Seconds(sent) * 1000);
+                }
+            }
+        });
     }
-    std::printf("%zu reports: studio page %zu bytes, p50 %.1f ms, p99 %.1f ms (%d requests)\n",
-                count, first.body.size(), Percentile(times, 0.5), Percentile(times, 0.99),
-                kRequests);
-    server.Stop(kCommandTimeoutMs);
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    SIngest result;
+    result.seconds = Seconds(start);
+    for (const std::vector<double>& client : times) {
+        result.times.insert(result.times.end(), client.begin(), client.end());
+    }
+    result.reports = result.times.size();
+    return result;
+}
+
+// Fetches the studio page `count` times; the times in ms.
+std::vector<double> FetchPage(const STarget& target, int count) {
+    std::string request = RawRequest("GET", "/studio/", "", BasicAuth("studio", kStudioPassword));
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        Clock::time_point start = Clock::now();
+        CRawResponse answer = RawExchange(target.port, request);
+        if (answer.status != 200) {
+            std::fprintf(stderr, "summary_bench: the page answered %d\n", answer.status);
+            return {};
+        }
+        times.push_back(Seconds(start) * 1000);
+    }
+    return times;
+}
+
+void PrintIngest(const char* what, const SIngest& ingest) {
+    std::printf("  reports from %d clients, %s: %.0f/s, p50 %.1f ms, p99 %.1f ms\n", kIngestClients,
+                what, static_cast<double>(ingest.reports) / ingest.seconds,
+                Percentile(ingest.times, 0.5), Percentile(ingest.times, 0.99));
+}
+
+bool RunCommand(const STarget& target, std::vector<std::string> args, const std::string& input,
+                CProcessResult& result) {
+    args.insert(args.begin(), target.binary);
+    args.insert(args.end(), {"--db", target.database});
+    if (!RunProcess(args, input, result, kCommandTimeoutMs) || result.exitCode != 0) {
+        std::fprintf(stderr, "summary_bench: %s failed: %s\n", args[1].c_str(), result.err.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool MeasurePage(STarget& target, int64_t count) {
+    CProcessResult result;
+    // The production cost of the studio's hash: its sign-in is part of what
+    // the first request costs; later ones are answered from the server's
+    // memory of the credentials.
+    if (!RunCommand(target, {"init"}, "", result) ||
+        !RunCommand(target, {"add-app", "--name", "bench"}, "", result)) {
+        return false;
+    }
+    target.key = ValueAfter(result.out, "key: ");
+    target.secret = ValueAfter(result.out, "secret: ");
+    if (!RunCommand(target, {"add-account", "--user", kUser}, std::string(kPassword) + "\n",
+                    result) ||
+        !RunCommand(target, {"set-admin-password"}, std::string(kStudioPassword) + "\n", result)) {
+        return false;
+    }
+    Clock::time_point start = Clock::now();
+    std::string error;
+    if (!AddJudgedReports(target.database, count, error)) {
+        std::fprintf(stderr, "summary_bench: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("%lld reports stored in %.1f s\n", static_cast<long long>(count), Seconds(start));
+    if (!Serve(target) || FetchPage(target, 1).empty()) {
+        return false;
+    }
+    std::vector<double> alone = FetchPage(target, kPageRequests);
+    std::atomic<bool> stop{false};
+    SIngest quiet;
+    std::thread quietRun([&] { quiet = Ingest(target, stop); });
+    std::this_thread::sleep_for(std::chrono::duration<double>(kIngestSeconds));
+    stop = true;
+    quietRun.join();
+    stop = false;
+    SIngest busy;
+    std::thread busyRun([&] { busy = Ingest(target, stop); });
+    std::vector<double> beside = FetchPage(target, kPageRequests);
+    stop = true;
+    busyRun.join();
+    if (alone.empty() || beside.empty()) {
+        return false;
+    }
+    std::printf(
+        "%lld reports: studio page alone p50 %.1f ms, p99 %.1f ms; beside the reports "
+        "p50 %.1f ms, p99 %.1f ms (%d requests each)\n",
+        static_cast<long long>(count), Percentile(alone, 0.5), Percentile(alone, 0.99),
+        Percentile(beside, 0.5), Percentile(beside, 0.99), kPageRequests);
+    PrintIngest("no page fetched", quiet);
+    PrintIngest("while the page is fetched again and again", busy);
+    target.process.Stop(kCommandTimeoutMs);
+    return true;
+}
+
+bool MeasureUpgrade(STarget& target, int64_t count) {
+    SGeneratedOwner owner;
+    owner.appKey = target.key = "benchkey";
+    owner.secret = target.secret = "benchsecret";
+    owner.user = kUser;
+    Clock::time_point start = Clock::now();
+    std::string error;
+    if (!HashPassword(kPassword, kMinPasswordIterations, owner.password) ||
+        !WriteFirstLayoutDatabase(target.database, owner, count, error)) {
+        std::fprintf(stderr, "summary_bench: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("%lld reports of the first layout written in %.1f s\n",
+                static_cast<long long>(count), Seconds(start));
+    start = Clock::now();
+    if (!Serve(target)) {
+        return false;
+    }
+    double listening = Seconds(start);
+    // The moment the log says the judging is done, watched from the start.
+    std::atomic<bool> watcherStop{false};
+    double done = 0;
+    std::thread watcher([&] {
+        while (!watcherStop && Seconds(start) < kUpgradeGiveUpSeconds &&
+               ReadFile(target.log).find("judging the stored reports: done") == std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        done = Seconds(start);
+    });
+    if (RawExchange(target.port, SignedReport(target, "first")).status != 200) {
+        std::fprintf(stderr, "summary_bench: the first report was refused\n");
+        watcherStop = true;
+        watcher.join();
+        return false;
+    }
+    double answered = Seconds(start);
+    // Reports sent while the judging goes on (an older server has judged
+    // them all by now).
+    std::atomic<bool> stop{false};
+    SIngest beside;
+    std::thread ingest([&] { beside = Ingest(target, stop); });
+    std::this_thread::sleep_for(std::chrono::duration<double>(kIngestSeconds));
+    stop = true;
+    ingest.join();
+    // Older servers judge before they listen, and say nothing of it.
+    double judged = listening;
+    if (ReadFile(target.log).find("judging the stored reports") != std::string::npos) {
+        watcher.join();
+        judged = done;
+    } else {
+        watcherStop = true;
+        watcher.join();
+    }
+    std::printf(
+        "%lld reports of the first layout: listening after %.1f s, first report stored "
+        "after %.1f s, judging done after %.1f s\n",
+        static_cast<long long>(count), listening, answered, judged);
+    PrintIngest("in the first seconds after the start", beside);
+    target.process.Stop(kCommandTimeoutMs);
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<size_t> counts;
+    std::vector<int64_t> counts;
+    std::string binary = CReferenceServer::BinaryPath();
+    bool upgrade = false;
     for (int i = 1; i < argc; ++i) {
-        counts.push_back(static_cast<size_t>(std::atoll(argv[i])));
+        std::string arg = argv[i];
+        if (arg == "--server" && i + 1 < argc) {
+            binary = argv[++i];
+        } else if (arg == "--upgrade") {
+            upgrade = true;
+        } else {
+            counts.push_back(std::atoll(argv[i]));
+        }
     }
     if (counts.empty()) {
         counts = {10000, 1000000};
@@ -150,9 +313,14 @@ int main(int argc, char** argv) {
     if (!mkdtemp(&folder[0])) {
         return 1;
     }
+    std::printf("server: %s\n", binary.c_str());
     int status = 0;
-    for (size_t count : counts) {
-        if (!Measure(folder, count)) {
+    for (int64_t count : counts) {
+        STarget target;
+        target.binary = binary;
+        target.database = folder + "/summary-" + std::to_string(count) + ".db";
+        target.log = folder + "/server-" + std::to_string(count) + ".log";
+        if (!(upgrade ? MeasureUpgrade(target, count) : MeasurePage(target, count))) {
             status = 1;
             break;
         }

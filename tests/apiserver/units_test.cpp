@@ -193,10 +193,12 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
                            "0",         "--max-connections",
                            "64",        "--max-connections-per-address",
                            "4",         "--keep-alive-seconds",
-                           "30"};
+                           "30",        "--judge-batch",
+                           "100",       "--judge-batches",
+                           "3"};
     CServerOptions options;
     std::string error;
-    ASSERT_TRUE(ParseServerOptions(19, serve, options, error)) << error;
+    ASSERT_TRUE(ParseServerOptions(23, serve, options, error)) << error;
     EXPECT_EQ(options.command, "serve");
     EXPECT_EQ(options.database, "a.db");
     EXPECT_EQ(options.port, 0);
@@ -206,6 +208,8 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
     EXPECT_EQ(options.maxConnections, 64);
     EXPECT_EQ(options.maxConnectionsPerAddress, 4);
     EXPECT_EQ(options.keepAliveSeconds, 30);
+    EXPECT_EQ(options.judgeBatch, 100);
+    EXPECT_EQ(options.judgeBatches, 3);
 
     const char* tls[] = {"serve", "--db", "a.db", "--tls-key", "k.pem", "--tls-cert", "c.pem"};
     ASSERT_TRUE(ParseServerOptions(7, tls, options, error)) << error;
@@ -225,6 +229,8 @@ TEST(ApiServerOptions, ReadsEachCommandsOptions) {
     EXPECT_EQ(options.maxConnections, 512);
     EXPECT_EQ(options.maxConnectionsPerAddress, 32);
     EXPECT_EQ(options.keepAliveSeconds, 5);
+    EXPECT_EQ(options.judgeBatch, 500);
+    EXPECT_EQ(options.judgeBatches, 0);
 
     // The count of new hashes, for the commands that make or spend one.
     const std::vector<const char*> counted[] = {
@@ -259,6 +265,9 @@ TEST(ApiServerOptions, RefusesBadCommandLines) {
         {{"serve", "--db", "a", "--keep-alive-seconds", "0"}, "--keep-alive-seconds"},
         {{"serve", "--db", "a", "--keep-alive-seconds", "301"}, "--keep-alive-seconds"},
         {{"serve", "--db", "a", "--max-connections", "0"}, "--max-connections"},
+        {{"serve", "--db", "a", "--judge-batch", "0"}, "--judge-batch"},
+        {{"serve", "--db", "a", "--judge-batches", "-1"}, "--judge-batches"},
+        {{"list-reports", "--db", "a", "--judge-batch", "10"}, "does not take"},
         {{"serve", "--db", "a", "--max-connections-per-address", "65537"},
          "--max-connections-per-address"},
         {{"serve", "--db", "a", "--verbose", "1"}, "unknown option"},
