@@ -73,10 +73,12 @@ const char kSignInPlacesSchema[] =
 const char kSignInPlaceKeyName[] = "sign_in_place_key";
 constexpr size_t kSignInPlaceKeyBytes = 32;
 
-// The layout before the per-report results, and the one before the
-// sign-in places.
+// The layout before the per-report results, the one before the sign-in
+// places, and the one before the machines (CMachineStore::Schema).
 constexpr int kFirstSchemaVersion = 1;
 constexpr int kResultsSchemaVersion = 2;
+constexpr int kSignInPlacesSchemaVersion = 3;
+constexpr int kMachinesSchemaVersion = 4;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -192,7 +194,7 @@ bool CApiDatabase::Create(const std::string& path) {
     }
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
-        !WriteSchemaVersion() || !transaction.Commit()) {
+        !Exec(CMachineStore::Schema()) || !WriteSchemaVersion() || !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
     return true;
@@ -222,12 +224,27 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (!transaction.Begun()) {
         return Fail("cannot upgrade " + path);
     }
+    // The machines' tables come first: judging the stored reports counts
+    // their machines as at arrival.
+    if (version < kMachinesSchemaVersion && !Exec(CMachineStore::Schema())) {
+        return Fail("cannot add the machines to " + path);
+    }
     if (version < kResultsSchemaVersion &&
         (!Exec(kResultsSchema) || !CReportStore(statements).JudgeStored())) {
         return Fail("cannot add the report results to " + path);
     }
-    if (!AddSignInPlaces() || !WriteSchemaVersion() || !transaction.Commit()) {
+    if (version < kSignInPlacesSchemaVersion && !AddSignInPlaces()) {
         return Fail("cannot add the sign-in places to " + path);
+    }
+    if (version >= kResultsSchemaVersion && version < kMachinesSchemaVersion) {
+        CMachineStore machines(statements);
+        if (!machines.ArriveStored()) {
+            lastError = "cannot count the machines in " + path + ": " + machines.LastError();
+            return false;
+        }
+    }
+    if (!WriteSchemaVersion() || !transaction.Commit()) {
+        return Fail("cannot upgrade " + path);
     }
     return true;
 }
@@ -369,6 +386,17 @@ bool CApiDatabase::OnReports(Operation operation) {
     return true;
 }
 
+template <class Operation>
+bool CApiDatabase::OnMachines(Operation operation) {
+    std::lock_guard<std::mutex> lock(mutex);
+    CMachineStore machines(statements);
+    if (!operation(machines)) {
+        lastError = machines.LastError();
+        return false;
+    }
+    return true;
+}
+
 bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
     return OnReports([&reports](CReportStore& store) { return store.Store(reports); });
 }
@@ -380,4 +408,8 @@ bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
 bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
     return OnReports(
         [top, recent, &out](CReportStore& store) { return store.ReadSummary(top, recent, out); });
+}
+
+bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out) {
+    return OnMachines([top, &out](CMachineStore& store) { return store.ReadSummary(top, out); });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apiserver/signin/password_hash.h"
+#include "apiserver/store/machine_store.h"
 #include "apiserver/store/report_store.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
@@ -19,8 +20,8 @@ struct sqlite3;
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 or 2) is upgraded when it is opened.
-    static constexpr int kSchemaVersion = 3;
+    // A database of an older layout (1 to 3) is upgraded when it is opened.
+    static constexpr int kSchemaVersion = 4;
 
     CApiDatabase() = default;
     ~CApiDatabase();
@@ -64,6 +65,8 @@ class CApiDatabase {
     // The summary with the `top` most common of each list and the `recent`
     // newest reports.
     bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
+    // The machines' summary with the `top` most common of each list.
+    bool ReadMachineSummary(size_t top, SMachineSummary& out);
 
   private:
     bool OpenFile(const std::string& path, int flags);
@@ -78,6 +81,9 @@ class CApiDatabase {
     // becomes LastError.
     template <class Operation>
     bool OnReports(Operation operation);
+    // The same on the machines.
+    template <class Operation>
+    bool OnMachines(Operation operation);
     bool Fail(const std::string& what);
 
     sqlite3* db = nullptr;

@@ -8,8 +8,9 @@
 
 #include "apiserver/store/api_database.h"
 
-// `rowNames` names the feature rows in the order of the summary's rows.
-std::string RenderStudioPage(const CReportSummary& summary,
+// `rowNames` names the feature rows in the order of the summaries' rows.
+// Shares count `machines`; the reports stand beside.
+std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
                              const std::vector<std::string>& rowNames);
 
 // The page's Content-Security-Policy: nothing may load or run; only its own

@@ -59,10 +59,12 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
         return RefusedSignIn(check, retryAfter);
     }
     CReportSummary summary;
-    if (!database.ReadSummary(kTopCount, kRecentCount, summary)) {
+    SMachineSummary machines;
+    if (!database.ReadSummary(kTopCount, kRecentCount, summary) ||
+        !database.ReadMachineSummary(kTopCount, machines)) {
         return TextAnswer(500, "the reports could not be read");
     }
-    CHttpAnswer answer = TextAnswer(200, RenderStudioPage(summary, FeatureRowNames()));
+    CHttpAnswer answer = TextAnswer(200, RenderStudioPage(summary, machines, FeatureRowNames()));
     answer.contentType = "text/html; charset=utf-8";
     // A summary behind a password stays out of caches, other pages' frames
     // and Referer headers.
