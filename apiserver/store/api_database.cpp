@@ -413,3 +413,17 @@ bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
 bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out) {
     return OnMachines([top, &out](CMachineStore& store) { return store.ReadSummary(top, out); });
 }
+
+bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out) {
+    CWhatIf whatIf(rules);
+    auto add = [&whatIf](int64_t machines, const std::string& glVersion,
+                         const std::string& renderer, const std::vector<std::string>& extensions,
+                         const std::vector<std::string>& platformExtensions) {
+        whatIf.Add(machines, glVersion, renderer, extensions, platformExtensions);
+    };
+    if (!OnMachines([&add](CMachineStore& store) { return store.ForEachSignature(add); })) {
+        return false;
+    }
+    out = whatIf.Answer(top);
+    return true;
+}

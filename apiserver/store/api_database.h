@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apiserver/reports/what_if.h"
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/machine_store.h"
 #include "apiserver/store/report_store.h"
@@ -67,6 +68,9 @@ class CApiDatabase {
     bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
     // The machines' summary with the `top` most common of each list.
     bool ReadMachineSummary(size_t top, SMachineSummary& out);
+    // The what-if over every machine's signature, with the `top` most common
+    // renderers and versions lost.
+    bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out);
 
   private:
     bool OpenFile(const std::string& path, int flags);

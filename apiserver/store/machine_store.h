@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct SMachineSummary {
     std::vector<SMachineCount> missing;      // extensions missing among failing machines
 };
 
+// One signature's machines with what its driver reported, the extension
+// lists split into names.
+using CSignatureVisitor = std::function<void(
+    int64_t machines, const std::string& glVersion, const std::string& renderer,
+    const std::vector<std::string>& extensions, const std::vector<std::string>& platformExtensions)>;
+
 class CMachineStore {
   public:
     explicit CMachineStore(CStatementCache& statements)
@@ -55,6 +62,9 @@ class CMachineStore {
     // The summary with the `top` most common renderers, versions and
     // missing extensions, with the reports of each from the running counts.
     bool ReadSummary(size_t top, SMachineSummary& out);
+    // Calls `each` for every signature with machines; the signatures that
+    // share an extension list come together and the list is split once.
+    bool ForEachSignature(const CSignatureVisitor& each);
 
     const std::string& LastError() const { return lastError; }
 

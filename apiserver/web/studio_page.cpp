@@ -25,13 +25,6 @@ const char kStyle[] =
     "th{background:#f0f0f0}.P{color:#186a1e}.C{color:#8a6100}.F{color:#b3261e}"
     ".total{font-size:1.2em}";
 
-std::string Percent(int64_t part, int64_t whole) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f%%",
-                  whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
-    return text;
-}
-
 std::string Cell(const std::string& text) {
     return "<td>" + HtmlEscape(text) + "</td>";
 }
@@ -149,6 +142,13 @@ std::string RecentTable(const CReportSummary& summary, const std::vector<std::st
 
 }  // namespace
 
+std::string Percent(int64_t part, int64_t whole) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f%%",
+                  whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    return text;
+}
+
 std::string HtmlEscape(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -183,13 +183,14 @@ std::string StudioPagePolicy() {
     std::string style = Base64Encode(
         std::string(reinterpret_cast<const char*>(digest.get()), CSHA256::kDigestSize));
     // The chart's inline SVG is markup, not a resource, and its look comes
-    // from attributes that no directive governs.
+    // from attributes that no directive governs. The what-if form goes to
+    // the page itself.
     return "default-src 'none'; style-src 'sha256-" + style +
-           "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+           "'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
-                             const std::vector<std::string>& rowNames) {
+                             const std::vector<std::string>& rowNames, const std::string& whatIf) {
     std::string html =
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<title>Duskward player reports</title><style>" +
@@ -208,6 +209,7 @@ std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummar
             CountTable("verdicts", "Verdict", machines.verdicts, machines.machines,
                        "Share of machines");
     html += "<h2>Feature rows (machines)</h2>" + RowsTable(summary, machines, rowNames);
+    html += whatIf;
     html += "<h2>Most common renderers</h2>" +
             CountTable("renderers", "Renderer", machines.renderers, machines.machines,
                        "Share of machines");

@@ -1,12 +1,14 @@
 // The machines behind the reports: one player testing one machine five
 // times is one machine, two accounts on one host are two, one account's two
 // hosts are two; each machine counts at its latest report's signature. The
-// same counts come back after an upgrade from each older layout, and the
-// studio page shows them with the reports beside.
+// same counts come back after an upgrade from each older layout, the studio
+// page shows them with the reports beside, and the what-if counts the
+// machines that would still meet raised requirements.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,6 +19,7 @@
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/api_database.h"
 #include "apiserver/web/studio_page.h"
+#include "apiserver/web/what_if_form.h"
 #include "tests/support/temp_folder.h"
 #include "webapi/stats_reader.h"
 
@@ -225,7 +228,7 @@ TEST_F(ApiServerMachines, ThePageSharesMachinesWithTheReportsBeside) {
     Send(kSent, std::size(kSent));
     CReportSummary reports;
     ASSERT_TRUE(database.ReadSummary(10, 10, reports)) << database.LastError();
-    std::string html = RenderStudioPage(reports, Machines(), FeatureRowNames());
+    std::string html = RenderStudioPage(reports, Machines(), FeatureRowNames(), "");
     EXPECT_NE(html.find("<strong id=\"machine-count\">5</strong> machines from <strong "
                         "id=\"report-count\">9</strong> reports"),
               std::string::npos)
@@ -247,6 +250,109 @@ TEST_F(ApiServerMachines, ThePageSharesMachinesWithTheReportsBeside) {
     EXPECT_NE(html.find("<td>Shaders test</td><td class=\"n\">2 (40.0%)</td><td class=\"n\">1 "
                         "(20.0%)</td><td class=\"n\">2 (40.0%)</td><td class=\"n\">6, 1, 2</td>"),
               std::string::npos);
+}
+
+// Today three of the five machines meet the rules: alice's desk (now 4.5),
+// dave's laptop (1.5, "Just") and tower (2.1, "Yes"); the shared computer's
+// two (1.4, "No") do not.
+TEST_F(ApiServerMachines, AWhatIfCountsTheMachinesThatWouldStillRunIt) {
+    Send(kSent, std::size(kSent));
+    const struct {
+        const char* query;
+        int64_t meeting;
+        std::vector<std::string> lostRenderers;
+        std::vector<std::string> lostVersions;
+    } cases[] = {
+        // Only the desk has 3.3; the desk's old driver would have been lost.
+        {"gl=3.3", 1, {kGeForce.renderer, kIntel.renderer}, {kGeForce.version, kIntel.version}},
+        // Shadows pass on the desk and, through array textures, the laptop.
+        {"row4=1", 2, {kIntel.renderer}, {kIntel.version}},
+        // Only the laptop lists array textures; the desk's 4.5 lists nothing.
+        {"ext=GL_EXT_texture_array", 1, {kIntel.renderer, kMesa.renderer},
+         {kIntel.version, kMesa.version}},
+        // 2.0 and shaders (a pass with reservations counts): the laptop goes.
+        {"gl=2&row0=1", 2, {kGeForce.renderer}, {kGeForce.version}},
+        {"gl=1.2&ext=&row0=1", 3, {}, {}},
+        {"ext=GL_ARB_vertex_shader,GL_NO_such_extension", 0,
+         {kGeForce.renderer, kIntel.renderer, kMesa.renderer},
+         {kGeForce.version, kIntel.version, kMesa.version}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        SWhatIfForm form = ReadWhatIfForm(c.query, FeatureRowNames().size());
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        SWhatIfAnswer answer;
+        ASSERT_TRUE(database.AnswerWhatIf(form.rules, 10, answer)) << database.LastError();
+        EXPECT_EQ(answer.machines, kMachines);
+        EXPECT_EQ(answer.today, 3);
+        EXPECT_EQ(answer.meeting, c.meeting);
+        std::vector<std::string> renderers;
+        std::vector<std::string> versions;
+        for (const SWhatIfCount& lost : answer.lostRenderers) {
+            EXPECT_EQ(lost.machines, 1) << lost.name;
+            renderers.push_back(lost.name);
+        }
+        for (const SWhatIfCount& lost : answer.lostVersions) {
+            versions.push_back(lost.name);
+        }
+        std::sort(renderers.begin(), renderers.end());
+        std::sort(versions.begin(), versions.end());
+        EXPECT_EQ(renderers, c.lostRenderers);
+        EXPECT_EQ(versions, c.lostVersions);
+    }
+}
+
+TEST(ApiServerWhatIfForm, ReadsBoundedFieldsAndRefusesTheRest) {
+    const std::string longName = "GL_" + std::string(kMaxWhatIfExtensionName, 'x');
+    std::string tooMany;
+    for (size_t n = 0; n <= kMaxWhatIfExtensions; ++n) {
+        tooMany += "GL_e" + std::to_string(n) + "+";
+    }
+    const struct {
+        std::string query;
+        bool error;
+        int major;
+        int minor;
+        size_t extensions;
+        size_t rows;
+    } cases[] = {
+        {"", false, 0, 0, 0, 0},
+        {"gl=3.3&ext=GL_A+GL_B,WGL_C&row4=1&row0=1", false, 3, 3, 3, 2},
+        {"gl=4", false, 4, 0, 0, 0},
+        {"row6=1&row99=1&other=x", false, 0, 0, 0, 0},  // no such rows: ignored
+        {"gl=3.3.1", true, 0, 0, 0, 0},
+        {"gl=0", true, 0, 0, 0, 0},
+        {"gl=333", true, 0, 0, 0, 0},
+        {"gl=-1", true, 0, 0, 0, 0},
+        {"ext=GL_%3Cscript%3E", true, 0, 0, 0, 0},
+        {"ext=" + longName, true, 0, 0, 0, 0},
+        {"ext=" + tooMany, true, 0, 0, 0, 0},
+        {"ext=%zz", true, 0, 0, 0, 0},
+        {"gl=3&gl=4", true, 0, 0, 0, 0},
+        {"ext=" + std::string(kMaxWhatIfQuery, 'a'), true, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.substr(0, 80));
+        SWhatIfForm form = ReadWhatIfForm(c.query, FeatureRowNames().size());
+        EXPECT_EQ(!form.error.empty(), c.error) << form.error;
+        EXPECT_EQ(form.asked, !c.error && (c.major > 0 || c.extensions > 0 || c.rows > 0));
+        EXPECT_EQ(form.rules.minMajor, c.major);
+        EXPECT_EQ(form.rules.minMinor, c.minor);
+        EXPECT_EQ(form.rules.extensions.size(), c.extensions);
+        EXPECT_EQ(form.rules.rows.size(), c.rows);
+    }
+}
+
+// What the form was given comes back escaped, in the form and in the reason
+// it was refused.
+TEST(ApiServerWhatIfForm, ShowsWhatItWasGivenEscaped) {
+    SWhatIfForm form = ReadWhatIfForm("gl=%22%3E%3Cscript%3E&ext=GL_A", FeatureRowNames().size());
+    ASSERT_FALSE(form.error.empty());
+    std::string html = RenderWhatIf(form, SWhatIfAnswer(), FeatureRowNames());
+    EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+    EXPECT_NE(html.find("value=\"&quot;&gt;&lt;script&gt;\""), std::string::npos) << html;
+    EXPECT_NE(html.find("id=\"what-if-error\""), std::string::npos);
+    EXPECT_EQ(html.find("what-if-answer"), std::string::npos);
 }
 
 }  // namespace
