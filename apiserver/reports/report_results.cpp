@@ -32,9 +32,14 @@ CReportResults JudgeReport(const std::map<std::string, std::string>& members) {
     CReportResults results;
     results.renderer = member(kStatsRenderer);
     results.glVersion = member(kStatsVersion);
+    results.vendor = member(kStatsVendor);
+    results.platform = member(kStatsPlatform);
+    results.extensions = member(kStatsExtensions);
+    results.platformExtensions = member(kStatsPlatformExtensions);
+    results.hostName = member(kStatsHostName);
     SCapabilityFlags flags =
-        CapabilityFlagsFor(results.glVersion, SplitExtensionList(member(kStatsExtensions)),
-                           SplitExtensionList(member(kStatsPlatformExtensions)));
+        CapabilityFlagsFor(results.glVersion, SplitExtensionList(results.extensions),
+                           SplitExtensionList(results.platformExtensions));
     results.verdict = DecideVerdict(flags).word;
     results.rowOutcomes = Outcomes(flags);
     results.failing = results.rowOutcomes.find(kRowFail) != std::string::npos;

@@ -22,6 +22,14 @@ struct CReportResults {
     std::vector<std::string> missingExtensions;
     std::string renderer;
     std::string glVersion;
+    // The rest of what the machine's driver said, and the machine's name:
+    // a machine is an account's host name, and these with the renderer and
+    // version make its signature (apiserver/store/machine_store.h).
+    std::string vendor;
+    std::string platform;
+    std::string extensions;
+    std::string platformExtensions;
+    std::string hostName;
 };
 
 // `members` is a parsed "glStats" document (webapi/stats_reader.h).

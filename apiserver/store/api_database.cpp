@@ -83,6 +83,8 @@ constexpr int kFirstSchemaVersion = 1;
 constexpr int kResultsSchemaVersion = 2;
 constexpr int kSignInPlacesSchemaVersion = 3;
 constexpr int kCountsIndexSchemaVersion = 4;
+// Added in layout 5: the machines (CMachineStore::Schema).
+constexpr int kMachinesSchemaVersion = 5;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -212,7 +214,8 @@ bool CApiDatabase::CreateLayout(const std::string& path) {
     }
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
-        !Exec(kCountsIndexSchema) || !WriteSchemaVersion() || !transaction.Commit()) {
+        !Exec(kCountsIndexSchema) || !Exec(CMachineStore::Schema()) || !WriteSchemaVersion() ||
+        !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
     return true;
@@ -241,6 +244,11 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (!transaction.Begun()) {
         return Fail("cannot upgrade " + path);
     }
+    // The machines' tables come first: judging the stored reports counts
+    // their machines as at arrival.
+    if (version < kMachinesSchemaVersion && !Exec(CMachineStore::Schema())) {
+        return Fail("cannot add the machines to " + path);
+    }
     if (version < kResultsSchemaVersion && !Exec(kResultsSchema)) {
         return Fail("cannot add the report results to " + path);
     }
@@ -253,6 +261,16 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     }
     if (version < kCountsIndexSchemaVersion && !Exec(kCountsIndexSchema)) {
         return Fail("cannot add the index of the report counts to " + path);
+    }
+    // Reports judged before the machines were kept: their machines are
+    // counted from their results now. Those of layout 1 are counted as they
+    // are judged.
+    if (version >= kResultsSchemaVersion && version < kMachinesSchemaVersion) {
+        CMachineStore machines(statements);
+        if (!machines.ArriveStored()) {
+            lastError = "cannot count the machines in " + path + ": " + machines.LastError();
+            return false;
+        }
     }
     if (!WriteSchemaVersion() || !transaction.Commit()) {
         return Fail("cannot upgrade " + path);
@@ -397,6 +415,25 @@ bool CApiDatabase::OnReports(Operation operation) {
     return true;
 }
 
+template <class Operation>
+bool CApiDatabase::OnMachines(Operation operation) {
+    // Only reads: on the reader connection, never under the writer's lock.
+    std::string error = "cannot read the machines";
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CMachineStore machines(readerStatements);
+        if (!operation(machines)) {
+            error = machines.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error;
+    }
+    return read;
+}
+
 bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
     return OnReports([&reports](CReportStore& store) { return store.Store(reports); });
 }
@@ -442,4 +479,22 @@ bool CApiDatabase::ReadJudgingProgress(SJudgingProgress& progress) {
     std::lock_guard<std::mutex> lock(mutex);
     return CUnjudgedReports(statements).Read(progress) ||
            Fail("cannot read how many reports are left to judge");
+}
+
+bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out) {
+    return OnMachines([top, &out](CMachineStore& store) { return store.ReadSummary(top, out); });
+}
+
+bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out) {
+    CWhatIf whatIf(rules);
+    auto add = [&whatIf](int64_t machines, const std::string& glVersion,
+                         const std::string& renderer, const std::vector<std::string>& extensions,
+                         const std::vector<std::string>& platformExtensions) {
+        whatIf.Add(machines, glVersion, renderer, extensions, platformExtensions);
+    };
+    if (!OnMachines([&add](CMachineStore& store) { return store.ForEachSignature(add); })) {
+        return false;
+    }
+    out = whatIf.Answer(top);
+    return true;
 }

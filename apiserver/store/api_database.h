@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "apiserver/reports/what_if.h"
 #include "apiserver/signin/password_hash.h"
+#include "apiserver/store/machine_store.h"
 #include "apiserver/store/report_store.h"
 #include "apiserver/store/sqlite_reader.h"
 #include "apiserver/store/sqlite_statement_cache.h"
@@ -23,9 +25,9 @@ struct sqlite3;
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 to 3) is upgraded when it is opened;
+    // A database of an older layout (1 to 4) is upgraded when it is opened;
     // the reports of layout 1 are judged afterwards (JudgeStoredBatch).
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     CApiDatabase() = default;
     ~CApiDatabase();
@@ -78,6 +80,11 @@ class CApiDatabase {
     // left (0: all are judged).
     bool JudgeStoredBatch(size_t batch, SJudgingProgress& progress);
     bool ReadJudgingProgress(SJudgingProgress& progress);
+    // The machines' summary with the `top` most common of each list.
+    bool ReadMachineSummary(size_t top, SMachineSummary& out);
+    // The what-if over every machine's signature, with the `top` most common
+    // renderers and versions lost.
+    bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out);
 
   private:
     bool CreateLayout(const std::string& path);
@@ -96,6 +103,9 @@ class CApiDatabase {
     // becomes LastError.
     template <class Operation>
     bool OnReports(Operation operation);
+    // Runs `operation` on the machines, read on the reader connection.
+    template <class Operation>
+    bool OnMachines(Operation operation);
     bool Fail(const std::string& what);
 
     sqlite3* db = nullptr;

@@ -2,21 +2,12 @@
 
 #include <map>
 
+#include "apiserver/store/machine_store.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
 #include "webapi/stats_reader.h"
 
 namespace {
-
-// Kinds of running count; a count's name says which verdict, row outcome,
-// renderer, version or extension it counts.
-const char kReportsCount[] = "reports";
-const char kFailingCount[] = "failing";
-const char kVerdictCount[] = "verdict";
-const char kRowCount[] = "row";
-const char kRendererCount[] = "renderer";
-const char kVersionCount[] = "version";
-const char kMissingCount[] = "missing";
 
 // SQLite reads a negative LIMIT as none.
 constexpr int64_t kNoLimit = -1;
@@ -61,6 +52,7 @@ bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results
     if (results.verdict == kUnreadableVerdict) {
         return ok;
     }
+    ok = ok && CMachineStore(statements).Arrive(reportId, results);
     ok = ok && AddToCount(kRendererCount, results.renderer) &&
          AddToCount(kVersionCount, results.glVersion);
     for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {

@@ -27,6 +27,16 @@ struct CStoredReport {
 
 constexpr char kUnreadableVerdict[] = "unreadable";
 
+// Kinds of running count (report_counts.kind); a count's name says which
+// verdict, row outcome, renderer, version or extension it counts.
+constexpr char kReportsCount[] = "reports";
+constexpr char kFailingCount[] = "failing";
+constexpr char kVerdictCount[] = "verdict";
+constexpr char kRowCount[] = "row";
+constexpr char kRendererCount[] = "renderer";
+constexpr char kVersionCount[] = "version";
+constexpr char kMissingCount[] = "missing";
+
 // A report on its way into the store.
 struct CNewReport {
     int64_t accountId = 0;

@@ -25,13 +25,6 @@ const char kStyle[] =
     "th{background:#f0f0f0}.P{color:#186a1e}.C{color:#8a6100}.F{color:#b3261e}"
     ".total{font-size:1.2em}";
 
-std::string Percent(int64_t part, int64_t whole) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f%%",
-                  whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
-    return text;
-}
-
 std::string Cell(const std::string& text) {
     return "<td>" + HtmlEscape(text) + "</td>";
 }
@@ -44,22 +37,23 @@ std::string ShareCell(int64_t part, int64_t whole) {
     return "<td class=\"n\">" + Percent(part, whole) + "</td>";
 }
 
-// Verdict shares as horizontal bars, the longest for the most common.
-std::string VerdictChart(const CReportSummary& summary) {
+// Verdict shares of the machines as horizontal bars, the longest for the
+// most common.
+std::string VerdictChart(const SMachineSummary& summary) {
     int height =
         static_cast<int>(summary.verdicts.size()) * (kChartBarHeight + kChartGap) + kChartGap;
     int barSpace = kChartWidth - kChartLabelWidth - kChartShareWidth;
     std::string svg =
-        "<svg id=\"verdict-chart\" role=\"img\" aria-label=\"Share of each verdict\" "
+        "<svg id=\"verdict-chart\" role=\"img\" aria-label=\"Share of machines by verdict\" "
         "xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
         std::to_string(kChartWidth) + "\" height=\"" + std::to_string(height) +
         "\" font-family=\"sans-serif\" font-size=\"13\">";
     int y = kChartGap;
-    for (const CNamedCount& verdict : summary.verdicts) {
-        int width = summary.reports > 0 ? static_cast<int>(static_cast<double>(barSpace) *
-                                                           static_cast<double>(verdict.count) /
-                                                           static_cast<double>(summary.reports))
-                                        : 0;
+    for (const SMachineCount& verdict : summary.verdicts) {
+        int width = summary.machines > 0 ? static_cast<int>(static_cast<double>(barSpace) *
+                                                            static_cast<double>(verdict.machines) /
+                                                            static_cast<double>(summary.machines))
+                                         : 0;
         int middle = y + kChartBarHeight / 2 + 4;
         svg += "<text x=\"" + std::to_string(kChartLabelWidth - 8) + "\" y=\"" +
                std::to_string(middle) + "\" text-anchor=\"end\">" + HtmlEscape(verdict.name) +
@@ -69,40 +63,49 @@ std::string VerdictChart(const CReportSummary& summary) {
                std::to_string(kChartBarHeight) + "\" fill=\"#4a78b5\"/>";
         svg += "<text x=\"" + std::to_string(kChartLabelWidth + std::max(width, 1) + 6) +
                "\" y=\"" + std::to_string(middle) + "\">" +
-               Percent(verdict.count, summary.reports) + "</text>";
+               Percent(verdict.machines, summary.machines) + "</text>";
         y += kChartBarHeight + kChartGap;
     }
     return svg + "</svg>";
 }
 
-std::string CountTable(const char* id, const char* what, const std::vector<CNamedCount>& counts,
+// Machines with their share of `whole` machines, and the reports beside.
+std::string CountTable(const char* id, const char* what, const std::vector<SMachineCount>& counts,
                        int64_t whole, const char* shareOf) {
     if (counts.empty()) {
         return "<p>None yet.</p>";
     }
     std::string html = std::string("<table id=\"") + id + "\"><tr><th>" + what +
-                       "</th><th>Reports</th><th>" + shareOf + "</th></tr>";
-    for (const CNamedCount& count : counts) {
-        html += "<tr>" + Cell(count.name) + NumberCell(count.count) +
-                ShareCell(count.count, whole) + "</tr>";
+                       "</th><th>Machines</th><th>" + shareOf + "</th><th>Reports</th></tr>";
+    for (const SMachineCount& count : counts) {
+        html += "<tr>" + Cell(count.name) + NumberCell(count.machines) +
+                ShareCell(count.machines, whole) + NumberCell(count.reports) + "</tr>";
     }
     return html + "</table>";
 }
 
-std::string RowsTable(const CReportSummary& summary, const std::vector<std::string>& rowNames) {
+std::vector<int64_t> RowOutcomes(const std::vector<std::vector<int64_t>>& rows, size_t row) {
+    return row < rows.size() ? rows[row] : std::vector<int64_t>(3, 0);
+}
+
+// Machines per outcome with their share of the row, then the reports.
+std::string RowsTable(const CReportSummary& reports, const SMachineSummary& machines,
+                      const std::vector<std::string>& rowNames) {
     std::string html =
         "<table id=\"rows\"><tr><th>Test</th><th class=\"P\">Pass</th>"
-        "<th class=\"C\">Conditional pass</th><th class=\"F\">Fail</th></tr>";
+        "<th class=\"C\">Conditional pass</th><th class=\"F\">Fail</th>"
+        "<th>Reports: pass, conditional, fail</th></tr>";
     for (size_t row = 0; row < rowNames.size(); ++row) {
-        std::vector<int64_t> outcomes =
-            row < summary.rows.size() ? summary.rows[row] : std::vector<int64_t>(3, 0);
+        std::vector<int64_t> outcomes = RowOutcomes(machines.rows, row);
         int64_t judged = outcomes[0] + outcomes[1] + outcomes[2];
         html += "<tr>" + Cell(rowNames[row]);
         for (int64_t count : outcomes) {
             html += "<td class=\"n\">" + std::to_string(count) + " (" + Percent(count, judged) +
                     ")</td>";
         }
-        html += "</tr>";
+        std::vector<int64_t> reported = RowOutcomes(reports.rows, row);
+        html += "<td class=\"n\">" + std::to_string(reported[0]) + ", " +
+                std::to_string(reported[1]) + ", " + std::to_string(reported[2]) + "</td></tr>";
     }
     return html + "</table>";
 }
@@ -139,6 +142,13 @@ std::string RecentTable(const CReportSummary& summary, const std::vector<std::st
 
 }  // namespace
 
+std::string Percent(int64_t part, int64_t whole) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f%%",
+                  whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    return text;
+}
+
 std::string HtmlEscape(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -173,35 +183,47 @@ std::string StudioPagePolicy() {
     std::string style = Base64Encode(
         std::string(reinterpret_cast<const char*>(digest.get()), CSHA256::kDigestSize));
     // The chart's inline SVG is markup, not a resource, and its look comes
-    // from attributes that no directive governs.
+    // from attributes that no directive governs. The what-if form goes to
+    // the page itself.
     return "default-src 'none'; style-src 'sha256-" + style +
-           "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+           "'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
-std::string RenderStudioPage(const CReportSummary& summary,
-                             const std::vector<std::string>& rowNames) {
+std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
+                             const std::vector<std::string>& rowNames, const std::string& whatIf) {
     std::string html =
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<title>Duskward player reports</title><style>" +
         std::string(kStyle) + "</style></head><body><h1>Duskward player reports</h1>";
-    html += "<p class=\"total\"><strong id=\"report-count\">" + std::to_string(summary.reports) +
-            "</strong> reports stored; <strong id=\"failing-count\">" +
-            std::to_string(summary.failing) + "</strong> of them with a failing feature row.</p>";
+    html += "<p class=\"total\"><strong id=\"machine-count\">" +
+            std::to_string(machines.machines) +
+            "</strong> machines from <strong id=\"report-count\">" +
+            std::to_string(summary.reports) + "</strong> reports stored; <strong "
+            "id=\"failing-machine-count\">" + std::to_string(machines.failing) +
+            "</strong> machines with a failing feature row (<strong id=\"failing-count\">" +
+            std::to_string(summary.failing) + "</strong> reports).</p>";
+    html += "<p id=\"machines-note\">Every share counts machines: a machine is a player account "
+            "with a host name, counted once, as its latest report found it. The reports "
+            "stand beside.</p>";
     if (summary.unjudged > 0) {
         html += "<p><strong id=\"unjudged-count\">" + std::to_string(summary.unjudged) +
                 "</strong> reports stored before their results were kept are still being "
                 "judged; the figures here leave them out until then.</p>";
     }
-    html += "<h2>Game will run</h2>" + VerdictChart(summary) +
-            CountTable("verdicts", "Verdict", summary.verdicts, summary.reports, "Share");
-    html += "<h2>Feature rows</h2>" + RowsTable(summary, rowNames);
+    html += "<h2>Game will run</h2>" + VerdictChart(machines) +
+            CountTable("verdicts", "Verdict", machines.verdicts, machines.machines,
+                       "Share of machines");
+    html += "<h2>Feature rows (machines)</h2>" + RowsTable(summary, machines, rowNames);
+    html += whatIf;
     html += "<h2>Most common renderers</h2>" +
-            CountTable("renderers", "Renderer", summary.renderers, summary.reports, "Share");
+            CountTable("renderers", "Renderer", machines.renderers, machines.machines,
+                       "Share of machines");
     html += "<h2>Most common GL versions</h2>" +
-            CountTable("gl-versions", "GL version", summary.glVersions, summary.reports, "Share");
-    html += "<h2>Extensions most often missing among failing reports</h2>" +
-            CountTable("missing", "Extension", summary.missing, summary.failing,
-                       "Share of failing reports");
+            CountTable("gl-versions", "GL version", machines.glVersions, machines.machines,
+                       "Share of machines");
+    html += "<h2>Extensions most often missing among failing machines</h2>" +
+            CountTable("missing", "Extension", machines.missing, machines.failing,
+                       "Share of failing machines");
     html += "<h2>Recent reports</h2>" + RecentTable(summary, rowNames);
     return html + "</body></html>";
 }

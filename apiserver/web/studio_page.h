@@ -8,13 +8,18 @@
 
 #include "apiserver/store/api_database.h"
 
-// `rowNames` names the feature rows in the order of the summary's rows.
-std::string RenderStudioPage(const CReportSummary& summary,
-                             const std::vector<std::string>& rowNames);
+// `rowNames` names the feature rows in the order of the summaries' rows.
+// Shares count `machines`; the reports stand beside. `whatIf` is the
+// what-if section's HTML (RenderWhatIf).
+std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
+                             const std::vector<std::string>& rowNames, const std::string& whatIf);
 
 // The page's Content-Security-Policy: nothing may load or run; only its own
-// style element applies.
+// style element applies, and forms go only to the page's own origin.
 std::string StudioPagePolicy();
+
+// "12.5%" of `whole`; 0.0% of nothing.
+std::string Percent(int64_t part, int64_t whole);
 
 // `text` with &, <, >, " and ' written as character references.
 std::string HtmlEscape(const std::string& text);

@@ -4,6 +4,7 @@
 #include "apiserver/signin/basic_auth.h"
 #include "apiserver/web/api_service.h"
 #include "apiserver/web/studio_page.h"
+#include "apiserver/web/what_if_form.h"
 
 namespace {
 
@@ -58,11 +59,18 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
     if (check != EPasswordCheck::kAccepted) {
         return RefusedSignIn(check, retryAfter);
     }
+    static const std::vector<std::string> rowNames = FeatureRowNames();
+    SWhatIfForm form = ReadWhatIfForm(TargetQuery(request.target), rowNames.size());
     CReportSummary summary;
-    if (!database.ReadSummary(kTopCount, kRecentCount, summary)) {
+    SMachineSummary machines;
+    SWhatIfAnswer whatIf;
+    if (!database.ReadSummary(kTopCount, kRecentCount, summary) ||
+        !database.ReadMachineSummary(kTopCount, machines) ||
+        (form.asked && !database.AnswerWhatIf(form.rules, kTopCount, whatIf))) {
         return TextAnswer(500, "the reports could not be read");
     }
-    CHttpAnswer answer = TextAnswer(200, RenderStudioPage(summary, FeatureRowNames()));
+    CHttpAnswer answer = TextAnswer(
+        200, RenderStudioPage(summary, machines, rowNames, RenderWhatIf(form, whatIf, rowNames)));
     answer.contentType = "text/html; charset=utf-8";
     // A summary behind a password stays out of caches, other pages' frames
     // and Referer headers.

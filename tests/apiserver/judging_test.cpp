@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/store/api_database.h"
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/generated_reports.h"
 #include "tests/apiserver/raw_http.h"
@@ -169,7 +170,7 @@ TEST_F(ApiServerJudging, OldReportsAreJudgedInBatchesWhileTheServerAnswers) {
     ASSERT_TRUE(LogSays("judging the stored reports: paused at 6000 of 20000")) << ReadFile(log);
     EXPECT_NE(ReadFile(log).find("judging the stored reports: 0 of 20000"), std::string::npos);
     // The layout is the new one, the reports judged newest first.
-    EXPECT_EQ(Value(path, "PRAGMA user_version"), "4");
+    EXPECT_EQ(Value(path, "PRAGMA user_version"), std::to_string(CApiDatabase::kSchemaVersion));
     EXPECT_EQ(Value(path, "SELECT min(report_id), max(report_id) FROM report_results"),
               "14001 20000");
 

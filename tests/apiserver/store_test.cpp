@@ -201,7 +201,10 @@ TEST_F(ApiServerStore, TheTopListsAreReadFromTheTopOfAnIndex) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
             EXPECT_EQ(
-                sqlite3_exec(db, "DROP INDEX report_counts_by_count; PRAGMA user_version = 3;",
+                sqlite3_exec(db,
+                             "DROP INDEX report_counts_by_count; DROP TABLE machines; "
+                             "DROP TABLE signatures; DROP TABLE extension_lists; "
+                             "PRAGMA user_version = 3;",
                              nullptr, nullptr, nullptr),
                 SQLITE_OK);
             sqlite3_close(db);

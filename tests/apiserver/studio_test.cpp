@@ -1,7 +1,8 @@
 // The studio page: its own password, the summary of the stored reports with
 // the program's verdict and feature rows, agreement with list-reports, the
-// upgrade of a database from before the results were kept, and the page as
-// a person sees it in a real browser (headless Chromium).
+// upgrade of a database from before the results were kept, and the page and
+// a what-if answer as a person sees them in a real browser (headless
+// Chromium).
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -153,11 +154,15 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
     std::string digest(reinterpret_cast<const char*>(hash.Digest().get()), CSHA256::kDigestSize);
     EXPECT_EQ(HeaderValue(page, "Content-Security-Policy"),
               "default-src 'none'; style-src 'sha256-" + Base64(digest) +
-                  "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+                  "'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
     EXPECT_EQ(Occurrences(page.body, "<style"), 1u);
-    for (const char* part : {"<script", "style=", "src=", "href=", "<form"}) {
+    for (const char* part : {"<script", "style=", "src=", "href="}) {
         EXPECT_EQ(page.body.find(part), std::string::npos) << part;
     }
+    // One form, the what-if's, which goes to the page itself.
+    EXPECT_EQ(Occurrences(page.body, "<form"), 1u);
+    EXPECT_NE(page.body.find("<form id=\"what-if\" method=\"get\" action=\"/studio/\">"),
+              std::string::npos);
     EXPECT_EQ(HeaderValue(page, "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(HeaderValue(page, "Cache-Control"), "no-store");
     EXPECT_EQ(HeaderValue(page, "Referrer-Policy"), "no-referrer");
@@ -318,6 +323,23 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     EXPECT_NE(dom.out.find(">25.0%</text>"), std::string::npos) << "the chart's labels";
     EXPECT_EQ(Occurrences(dom.out, "<rect "), std::size(kDrivers));
     EXPECT_NE(dom.out.find("Every test passed test"), std::string::npos);
+
+    // The what-if form's answer, at the address the form sends its fields
+    // to: of the three drivers that run today, only 4.5 has 3.3 and passes
+    // shadows; the lost renderers are listed with their machines.
+    CProcessResult whatIf = RunChromium(
+        profile, {"--enable-logging=stderr", "--v=0", "--dump-dom", url + "?gl=3.3&ext=&row4=1"});
+    ASSERT_EQ(whatIf.exitCode, 0) << whatIf.err;
+    EXPECT_EQ(whatIf.err.find("Content Security Policy"), std::string::npos) << whatIf.err;
+    EXPECT_EQ(NumberById(whatIf.out, "what-if-meeting"), kCopies);
+    EXPECT_EQ(NumberById(whatIf.out, "what-if-today"), 3 * kCopies);
+    size_t lost = whatIf.out.find("id=\"lost-renderers\"");
+    ASSERT_NE(lost, std::string::npos) << whatIf.out;
+    std::string lostTable = whatIf.out.substr(lost, whatIf.out.find("</table>", lost) - lost);
+    EXPECT_EQ(TableCount(lostTable, "GeForce FX 5200"), kCopies);
+    EXPECT_EQ(TableCount(lostTable, "Mesa DRI Intel(R) 945GM &lt;i&gt;"), kCopies);
+    EXPECT_EQ(TableCount(lostTable, "llvmpipe (LLVM 15.0.6, 256 bits)"), -1);
+    EXPECT_NE(whatIf.out.find("value=\"3.3\""), std::string::npos) << "the form keeps its values";
 
     // The screenshot shows more than a blank page: ImageMagick counts its
     // colours.

@@ -1,0 +1,83 @@
+// The players' machines and their signatures, kept up to date as each report
+// arrives, so that the studio's shares count machines rather than reports
+// without reading every report. A machine is a player account with a host
+// name, seen at its latest report. A signature is what a driver said (GL
+// version, renderer, vendor, platform, extension lists) with what the
+// program decided from it, kept once with the number of machines whose
+// latest report carries it. The extension lists, most of a report's bytes,
+// are kept once each on their own: drivers repeat them under many renderer
+// names. Works on the connection of CApiDatabase, under its lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apiserver/reports/report_results.h"
+#include "apiserver/store/sqlite_statement_cache.h"
+
+// A name with the machines counted under it and the reports beside them.
+struct SMachineCount {
+    std::string name;
+    int64_t machines = 0;
+    int64_t reports = 0;
+};
+
+// The machines at a glance, read from the signatures.
+struct SMachineSummary {
+    int64_t machines = 0;
+    int64_t failing = 0;     // machines with a failing feature row
+    int64_t signatures = 0;  // distinct signatures among the machines
+    std::vector<SMachineCount> verdicts;     // every verdict seen, most machines first
+    std::vector<std::vector<int64_t>> rows;  // per feature row: machines pass, conditional, fail
+    std::vector<SMachineCount> renderers;    // most machines first
+    std::vector<SMachineCount> glVersions;   // most machines first
+    std::vector<SMachineCount> missing;      // extensions missing among failing machines
+};
+
+// One signature's machines with what its driver reported, the extension
+// lists split into names.
+using CSignatureVisitor = std::function<void(
+    int64_t machines, const std::string& glVersion, const std::string& renderer,
+    const std::vector<std::string>& extensions, const std::vector<std::string>& platformExtensions)>;
+
+class CMachineStore {
+  public:
+    explicit CMachineStore(CStatementCache& statements)
+        : statements(statements), db(statements.Connection()) {}
+
+    // The tables, for a new database or an upgrade.
+    static const char* Schema();
+
+    // Keeps the machine of the stored report `reportId` at its latest
+    // report and counts it under that report's signature, inside the
+    // caller's transaction. An older report than the machine's latest
+    // changes nothing, so reports may arrive in any order.
+    bool Arrive(int64_t reportId, const CReportResults& results);
+    // Arrive for every stored report with readable results, oldest first
+    // (the upgrade to the layout with machines).
+    bool ArriveStored();
+
+    // The summary with the `top` most common renderers, versions and
+    // missing extensions, with the reports of each from the running counts.
+    bool ReadSummary(size_t top, SMachineSummary& out);
+    // Calls `each` for every signature with machines; the signatures that
+    // share an extension list come together and the list is split once.
+    bool ForEachSignature(const CSignatureVisitor& each);
+
+    const std::string& LastError() const { return lastError; }
+
+  private:
+    bool FindOrAddList(const CReportResults& results, int64_t& listId);
+    bool FindOrAddSignature(const CReportResults& results, int64_t& signatureId);
+    // One machine less for `fromSignature` (0 for a new machine),
+    // one more for `toSignature`, in one statement.
+    bool MoveMachine(int64_t fromSignature, int64_t toSignature);
+    bool ReportCount(const char* kind, const std::string& name, int64_t& count);
+    bool Fail(const std::string& what);
+
+    CStatementCache& statements;
+    sqlite3* const db;
+    std::string lastError;
+};
