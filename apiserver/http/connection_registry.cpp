@@ -8,7 +8,7 @@ CConnectionRegistry::CEntry CConnectionRegistry::Add(std::weak_ptr<CHttpConnecti
     SEntry entry;
     entry.connection = std::move(connection);
     entry.address = address;
-    entry.waitingSince = Clock::now();
+    entry.lastActive = Clock::now();
     entry.order = nextOrder++;
     ++perAddress[address];
     return connections.insert(connections.end(), std::move(entry));
@@ -38,13 +38,16 @@ void CConnectionRegistry::AwaitingHead(CEntry entry, bool keptAlive) {
     std::lock_guard<std::mutex> lock(mutex);
     entry->awaitingHead = true;
     entry->keptAlive = keptAlive;
-    entry->waitingSince = Clock::now();
-    entry->order = nextOrder++;
 }
 
 void CConnectionRegistry::NotAwaitingHead(CEntry entry) {
     std::lock_guard<std::mutex> lock(mutex);
     entry->awaitingHead = false;
+    // Stamped when the request comes, not when its answer has gone: the
+    // answers of connections served one after the other may finish on
+    // different threads in any order.
+    entry->lastActive = Clock::now();
+    entry->order = nextOrder++;
     if (entry->shed) {
         entry->shed = false;
         --shedCount;
@@ -61,8 +64,8 @@ bool CConnectionRegistry::GoesBefore(const SEntry& a, const SEntry& b) const {
     if (a.keptAlive != b.keptAlive) {
         return a.keptAlive;
     }
-    if (a.waitingSince != b.waitingSince) {
-        return a.waitingSince < b.waitingSince;
+    if (a.lastActive != b.lastActive) {
+        return a.lastActive < b.lastActive;
     }
     return a.order < b.order;
 }

@@ -48,8 +48,8 @@ class CConnectionRegistry {
     // Whether a connection from `address` may be accepted: false when that
     // address has `maxPerAddress` open, or when `maxTotal` are open and none
     // waits for a request head. When full, the one to go (idle keep-alive
-    // ones first, then those with no request yet, each oldest first) is
-    // told to close and no longer counts.
+    // ones first, the one whose last request came first; then those with no
+    // request yet, the oldest first) is told to close and no longer counts.
     bool Admit(const std::string& address, size_t maxTotal, size_t maxPerAddress);
     // Calls OnServerStop on every connection still alive.
     void StopAll();
@@ -63,8 +63,9 @@ class CConnectionRegistry {
         bool keptAlive = false;
         bool shed = false;
         bool ending = false;
-        // Since when it waits for its head; ties broken by order.
-        Clock::time_point waitingSince;
+        // When it opened or its last request head came; ties broken by
+        // order.
+        Clock::time_point lastActive;
         uint64_t order = 0;
     };
     bool GoesBefore(const SEntry& a, const SEntry& b) const;
