@@ -25,8 +25,6 @@ constexpr int kNewcomers = 10;
 constexpr int kLongKeepAliveSeconds = 300;
 // Bounds a hung server only.
 constexpr int kAnswerWithinMs = ScaledMs(20000);
-const std::string kKeptOpenRequest = "GET /kept-open HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-const std::string kAnswered = "HTTP/1.1 404";
 
 // The source address of the i-th of many idle clients: a few on each of
 // 16 addresses, all under the per-address cap.
@@ -36,8 +34,7 @@ std::string IdleAddress(int i) {
 
 // One request answered on an open connection, which stays open.
 bool ServedKeepingOpen(CRawConnection& connection) {
-    connection.received.clear();
-    return connection.Send(kKeptOpenRequest) && connection.WaitReceived(kAnswered, kAnswerWithinMs);
+    return ServedKeepingOpen(connection, kAnswerWithinMs);
 }
 
 // A request whose head is in (the server says so with its interim answer)
@@ -160,7 +157,7 @@ TEST_F(ApiServerShedding, ANewcomerIsRefusedWhenEveryConnectionIsInARequest) {
     EXPECT_EQ(newcomer.received, "");
     for (int i = 0; i < kSmallCap; ++i) {
         ASSERT_TRUE(busy[i]->Send(kInTheMiddleBody)) << i;
-        EXPECT_TRUE(busy[i]->WaitReceived(kAnswered, kAnswerWithinMs)) << i;
+        EXPECT_TRUE(busy[i]->WaitReceived(kKeptOpenAnswer, kAnswerWithinMs)) << i;
     }
 }
 
@@ -206,6 +203,6 @@ TEST_F(ApiServerProxyCaps, ATrustedProxyIsHeldByTheCapInAllOnly) {
     EXPECT_EQ(beyondTheCapInAll.received, "");
     for (size_t i = 0; i < busy.size(); ++i) {
         ASSERT_TRUE(busy[i]->Send(kInTheMiddleBody)) << i;
-        EXPECT_TRUE(busy[i]->WaitReceived(kAnswered, kAnswerWithinMs)) << i;
+        EXPECT_TRUE(busy[i]->WaitReceived(kKeptOpenAnswer, kAnswerWithinMs)) << i;
     }
 }

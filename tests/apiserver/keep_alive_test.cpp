@@ -20,8 +20,8 @@ constexpr int kHeadDeadlineSeconds = 10;
 constexpr int kRequestsPerConnection = 100;
 // Bounds a hung server only.
 constexpr int kAnswerWithinMs = ScaledMs(20000);
-const std::string kRequest = "GET /kept-open HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-const std::string kAnswered = "HTTP/1.1 404";
+const std::string kRequest = kKeptOpenRequest;
+const std::string kAnswered = kKeptOpenAnswer;
 
 CReferenceServerOptions ShortIdle() {
     CReferenceServerOptions options;
@@ -33,10 +33,8 @@ class ApiServerKeepAlive : public ApiServerFixture {
   protected:
     ApiServerKeepAlive() : ApiServerFixture(ShortIdle()) {}
 
-    // One request answered on `connection`, which stays open.
     bool Served(CRawConnection& connection) const {
-        connection.received.clear();
-        return connection.Send(kRequest) && connection.WaitReceived(kAnswered, kAnswerWithinMs);
+        return ServedKeepingOpen(connection, kAnswerWithinMs);
     }
 };
 

@@ -166,3 +166,11 @@ bool CRawConnection::WaitReceived(const std::string& text, int timeoutMs) {
     return ReadUntil([&] { return received.find(text) != std::string::npos; }, timeoutMs) ==
            EReadEnd::kEnough;
 }
+
+const char kKeptOpenRequest[] = "GET /kept-open HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const char kKeptOpenAnswer[] = "HTTP/1.1 404";
+
+bool ServedKeepingOpen(CRawConnection& connection, int timeoutMs) {
+    connection.received.clear();
+    return connection.Send(kKeptOpenRequest) && connection.WaitReceived(kKeptOpenAnswer, timeoutMs);
+}

@@ -53,6 +53,14 @@ class CRawConnection {
     int fd = -1;
 };
 
+// A request for a path the server does not have, answered kKeptOpenAnswer
+// on a connection it keeps open.
+extern const char kKeptOpenRequest[];
+extern const char kKeptOpenAnswer[];
+// Sends kKeptOpenRequest on `connection` and waits up to `timeoutMs` for
+// its answer; the connection stays open.
+bool ServedKeepingOpen(CRawConnection& connection, int timeoutMs);
+
 // Builds a request with Host, Connection: close, the optional Authorization
 // value and, for a non-empty body, a form content type and its length.
 std::string RawRequest(const std::string& method, const std::string& target,
