@@ -1,10 +1,13 @@
 // The studio page worked as a person works it in headless Chromium: signed
 // in with the studio password, the what-if form filled in and sent with the
 // mouse, and its answer read on the page the form led to, with nothing the
-// page's policy had to refuse.
+// page's policy had to refuse; the answer's screenshot is left in the
+// test's working folder as studio-what-if.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,16 @@ TEST_F(ApiServerStudioBrowser, TheWhatIfFormSentWithTheMouseShowsItsAnswer) {
     EXPECT_NE(html.find("value=\"3.3\""), std::string::npos);
     EXPECT_NE(html.find("name=\"" + shadowsField + "\" value=\"1\" checked"), std::string::npos);
     EXPECT_NE(html.find("<svg id=\"verdict-chart\""), std::string::npos);
+
+    // The answer as the README shows it: more than a blank page, by the
+    // number of colours ImageMagick counts.
+    const std::string shot = std::filesystem::current_path().string() + "/studio-what-if.png";
+    std::filesystem::remove(shot);
+    ASSERT_TRUE(browser.Screenshot(shot)) << browser.Error();
+    CProcessResult colours;
+    ASSERT_TRUE(
+        RunProcess({"/usr/bin/convert", shot, "-format", "%k", "info:"}, "", colours, 30000));
+    EXPECT_GT(std::atoi(colours.out.c_str()), 16) << colours.out << colours.err;
 
     // Neither page made the browser report anything: no refusal by the
     // policy, no failed load.

@@ -387,6 +387,21 @@ bool CDevToolsBrowser::WaitForDownload(SDownloadOffer& offer) {
     return true;
 }
 
+bool CDevToolsBrowser::Screenshot(const std::string& path) {
+    SJsonValue result;
+    if (!Call("Page.captureScreenshot", "{\"format\":\"png\"}", result)) {
+        return false;
+    }
+    std::string png;
+    if (!Base64Decode(result.String("data"), png)) {
+        return Fail("the screenshot came in no Base64");
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << png;
+    out.close();
+    return out.good() || Fail("cannot write " + path);
+}
+
 bool CDevToolsBrowser::Messages(std::vector<SBrowserMessage>& reported) {
     SJsonValue ignored;
     if (!Evaluate("0", ignored)) {

@@ -62,6 +62,8 @@ class CDevToolsBrowser {
     // Waits for the browser to offer a download and for its file to be
     // written to the profile's download folder.
     bool WaitForDownload(SDownloadOffer& offer);
+    // Writes what the window's viewport shows to `path` as PNG.
+    bool Screenshot(const std::string& path);
     // What the console has reported since the last call (or the start),
     // once the browser has answered a call made now, so that the reports
     // of what came before have come in.
