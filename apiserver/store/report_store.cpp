@@ -39,11 +39,11 @@ bool CReportStore::AddToCount(const char* kind, const std::string& name) {
            stmt.Step() == SQLITE_DONE;
 }
 
-bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results) {
+bool CReportStore::InsertResults(const SMachineReport& report, const CReportResults& results) {
     CStatement stmt(statements,
                     "INSERT INTO report_results (report_id, verdict, row_outcomes, renderer, "
                     "gl_version) VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (!stmt.Ok() || !stmt.BindInt(1, reportId) || !stmt.BindText(2, results.verdict) ||
+    if (!stmt.Ok() || !stmt.BindInt(1, report.reportId) || !stmt.BindText(2, results.verdict) ||
         !stmt.BindText(3, results.rowOutcomes) || !stmt.BindBlob(4, results.renderer) ||
         !stmt.BindBlob(5, results.glVersion) || stmt.Step() != SQLITE_DONE) {
         return false;
@@ -52,7 +52,7 @@ bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results
     if (results.verdict == kUnreadableVerdict) {
         return ok;
     }
-    ok = ok && CMachineStore(statements).Arrive(reportId, results);
+    ok = ok && CMachineStore(statements).Arrive(report, results);
     ok = ok && AddToCount(kRendererCount, results.renderer) &&
          AddToCount(kVersionCount, results.glVersion);
     for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {
@@ -82,7 +82,8 @@ bool CReportStore::Store(std::vector<CNewReport>& reports) {
             return Fail("cannot store the report");
         }
         report.id = sqlite3_last_insert_rowid(db);
-        if (!InsertResults(report.id, report.results)) {
+        const SMachineReport stored{report.id, report.accountId, report.receivedAt};
+        if (!InsertResults(stored, report.results)) {
             return Fail("cannot store the report's results");
         }
     }
@@ -100,7 +101,12 @@ bool CReportStore::JudgeStored(int64_t reportId, const std::string& document) {
     } else {
         results.verdict = kUnreadableVerdict;
     }
-    return InsertResults(reportId, results);
+    CMachineStore machines(statements);
+    SMachineReport report;
+    if (!machines.FindReport(reportId, report)) {
+        return Fail(machines.LastError());
+    }
+    return InsertResults(report, results);
 }
 
 bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/store/machine_store.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
 struct CStoredReport {
@@ -93,7 +94,7 @@ class CReportStore {
     const std::string& LastError() const { return lastError; }
 
   private:
-    bool InsertResults(int64_t reportId, const CReportResults& results);
+    bool InsertResults(const SMachineReport& report, const CReportResults& results);
     // Reports with their results, oldest or newest first, at most `limit`
     // (negative: all); the documents only when asked for.
     bool ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
