@@ -435,7 +435,9 @@ bool CApiDatabase::OnMachines(Operation operation) {
 }
 
 bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
-    return OnReports([&reports](CReportStore& store) { return store.Store(reports); });
+    return reportCommits.Store(reports, [this](std::vector<CNewReport>& batch) {
+        return OnReports([&batch](CReportStore& store) { return store.Store(batch); });
+    });
 }
 
 bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
