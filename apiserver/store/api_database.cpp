@@ -444,6 +444,23 @@ bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
     return OnReports([&out](CReportStore& store) { return store.List(out); });
 }
 
+bool CApiDatabase::ReadReport(int64_t reportId, CStoredReport& out, bool& found) {
+    std::string error;
+    bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CReportStore store(readerStatements);
+        if (!store.ReadOne(reportId, out, found)) {
+            error = store.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? "cannot read the report" : error;
+    }
+    return read;
+}
+
 bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,
                                const std::function<void()>& whileReading) {
     std::string error = "cannot read the summary";

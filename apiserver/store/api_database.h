@@ -70,6 +70,9 @@ class CApiDatabase {
     // (CGroupCommit), and sets each report's id.
     bool StoreReports(std::vector<CNewReport>& reports);
     bool ListReports(std::vector<CStoredReport>& out);
+    // One report with its document, on the reader connection; `found` is
+    // false when there is none.
+    bool ReadReport(int64_t reportId, CStoredReport& out, bool& found);
     // The summary with the `top` most common of each list and the `recent`
     // newest reports, read on the reader connection in one read transaction;
     // `whileReading`, when given, runs inside it once all is read (tests

@@ -83,6 +83,9 @@ class CReportStore {
     // transaction, and sets each report's id.
     bool Store(std::vector<CNewReport>& reports);
     bool List(std::vector<CStoredReport>& out);
+    // The report `reportId` with its document and results; `found` is false
+    // when there is none (or it is not judged yet).
+    bool ReadOne(int64_t reportId, CStoredReport& out, bool& found);
     // The summary with the `top` most common of each list and the `recent`
     // newest reports.
     bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
