@@ -435,11 +435,30 @@ bool CApiDatabase::OnMachines(Operation operation) {
 }
 
 bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
-    return OnReports([&reports](CReportStore& store) { return store.Store(reports); });
+    return reportCommits.Store(reports, [this](std::vector<CNewReport>& batch) {
+        return OnReports([&batch](CReportStore& store) { return store.Store(batch); });
+    });
 }
 
 bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
     return OnReports([&out](CReportStore& store) { return store.List(out); });
+}
+
+bool CApiDatabase::ReadReport(int64_t reportId, CStoredReport& out, bool& found) {
+    std::string error;
+    bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CReportStore store(readerStatements);
+        if (!store.ReadOne(reportId, out, found)) {
+            error = store.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? "cannot read the report" : error;
+    }
+    return read;
 }
 
 bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,

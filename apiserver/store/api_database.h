@@ -14,6 +14,7 @@
 
 #include "apiserver/reports/what_if.h"
 #include "apiserver/signin/password_hash.h"
+#include "apiserver/store/group_commit.h"
 #include "apiserver/store/machine_store.h"
 #include "apiserver/store/report_store.h"
 #include "apiserver/store/sqlite_reader.h"
@@ -65,9 +66,13 @@ class CApiDatabase {
     bool RememberSignInPlace(const std::string& place, int64_t at, int64_t forgetBefore);
 
     // Stores the reports, their results and the running counts in one
-    // transaction, and sets each report's id.
+    // transaction, shared with other threads' reports that arrive meanwhile
+    // (CGroupCommit), and sets each report's id.
     bool StoreReports(std::vector<CNewReport>& reports);
     bool ListReports(std::vector<CStoredReport>& out);
+    // One report with its document, on the reader connection; `found` is
+    // false when there is none.
+    bool ReadReport(int64_t reportId, CStoredReport& out, bool& found);
     // The summary with the `top` most common of each list and the `recent`
     // newest reports, read on the reader connection in one read transaction;
     // `whileReading`, when given, runs inside it once all is read (tests
@@ -114,4 +119,7 @@ class CApiDatabase {
     mutable std::mutex mutex;
     std::string lastError;
     CSqliteReader reader;
+    // At most this many reports share a transaction.
+    static constexpr size_t kReportsPerCommit = 64;
+    CGroupCommit reportCommits{kReportsPerCommit};
 };

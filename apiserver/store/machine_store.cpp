@@ -145,9 +145,9 @@ bool CMachineStore::FindOrAddList(const CReportResults& results, int64_t& listId
     return true;
 }
 
-bool CMachineStore::FindOrAddSignature(const CReportResults& results, int64_t& signatureId) {
-    int64_t listId = 0;
-    if (!FindOrAddList(results, listId)) {
+bool CMachineStore::FindOrAddSignature(const CReportResults& results, int64_t listId,
+                                       int64_t& signatureId) {
+    if (listId == 0 && !FindOrAddList(results, listId)) {
         return false;
     }
     auto bindIdentity = [&](CStatement& stmt) {
@@ -192,29 +192,36 @@ bool CMachineStore::MoveMachine(int64_t fromSignature, int64_t toSignature) {
            stmt.Step() == SQLITE_DONE;
 }
 
-bool CMachineStore::Arrive(int64_t reportId, const CReportResults& results) {
-    int64_t accountId = 0;
-    int64_t receivedAt = 0;
-    {
-        CStatement report(statements, "SELECT account_id, received_at FROM reports WHERE id = ?1");
-        if (!report.Ok() || !report.BindInt(1, reportId) || report.Step() != SQLITE_ROW) {
-            return Fail("cannot find the report of a machine");
-        }
-        accountId = report.Int(0);
-        receivedAt = report.Int(1);
+bool CMachineStore::FindReport(int64_t reportId, SMachineReport& out) {
+    CStatement report(statements, "SELECT account_id, received_at FROM reports WHERE id = ?1");
+    if (!report.Ok() || !report.BindInt(1, reportId) || report.Step() != SQLITE_ROW) {
+        return Fail("cannot find the report of a machine");
     }
-    int64_t signatureId = 0;
-    if (!FindOrAddSignature(results, signatureId)) {
-        return Fail("cannot keep the report's signature");
-    }
+    out.reportId = reportId;
+    out.accountId = report.Int(0);
+    out.receivedAt = report.Int(1);
+    return true;
+}
+
+bool CMachineStore::Arrive(const SMachineReport& report, const CReportResults& results) {
+    // The machine with its signature's identity in one look-up: most
+    // reports are a machine tested again on the same driver, which then
+    // needs no signature work at all.
     bool known = false;
-    int64_t latestReport = 0;
-    int64_t wasSignature = 0;
+    int64_t wasSignature = kNoSignature;
+    int64_t listId = 0;
+    bool sameIdentity = false;
     {
         CStatement find(statements,
-                        "SELECT report_id, signature_id FROM machines "
-                        "WHERE account_id = ?1 AND host_name = ?2");
-        if (!find.Ok() || !find.BindInt(1, accountId) || !find.BindBlob(2, results.hostName)) {
+                        "SELECT machines.report_id, machines.signature_id, signatures.list_id, "
+                        "extension_lists.hash, signatures.gl_version, signatures.renderer, "
+                        "signatures.vendor, signatures.platform, extension_lists.extensions, "
+                        "extension_lists.platform_extensions FROM machines "
+                        "JOIN signatures ON signatures.id = machines.signature_id "
+                        "JOIN extension_lists ON extension_lists.id = signatures.list_id "
+                        "WHERE machines.account_id = ?1 AND machines.host_name = ?2");
+        if (!find.Ok() || !find.BindInt(1, report.accountId) ||
+            !find.BindBlob(2, results.hostName)) {
             return Fail("cannot find the machine");
         }
         int rc = find.Step();
@@ -222,32 +229,44 @@ bool CMachineStore::Arrive(int64_t reportId, const CReportResults& results) {
             return Fail("cannot find the machine");
         }
         known = rc == SQLITE_ROW;
-        latestReport = known ? find.Int(0) : 0;
-        wasSignature = known ? find.Int(1) : 0;
+        if (known && find.Int(0) > report.reportId) {
+            return true;
+        }
+        // SQLite reads a column only when asked: the lists only when their
+        // hash matches.
+        if (known && find.Int(3) == ListHash(results) &&
+            find.Bytes(8) == results.extensions && find.Bytes(9) == results.platformExtensions) {
+            listId = find.Int(2);
+            sameIdentity = find.Bytes(4) == results.glVersion &&
+                           find.Bytes(5) == results.renderer && find.Bytes(6) == results.vendor &&
+                           find.Bytes(7) == results.platform;
+        }
+        wasSignature = known ? find.Int(1) : kNoSignature;
     }
-    if (known && latestReport > reportId) {
-        return true;
+    int64_t signatureId = wasSignature;
+    if (!sameIdentity && !FindOrAddSignature(results, listId, signatureId)) {
+        return Fail("cannot keep the report's signature");
     }
     CStatement keep(statements,
                     known ? "UPDATE machines SET report_id = ?3, received_at = ?4, "
                             "signature_id = ?5 WHERE account_id = ?1 AND host_name = ?2"
                           : "INSERT INTO machines (account_id, host_name, report_id, "
                             "received_at, signature_id) VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (!keep.Ok() || !keep.BindInt(1, accountId) || !keep.BindBlob(2, results.hostName) ||
-        !keep.BindInt(3, reportId) || !keep.BindInt(4, receivedAt) ||
+    if (!keep.Ok() || !keep.BindInt(1, report.accountId) || !keep.BindBlob(2, results.hostName) ||
+        !keep.BindInt(3, report.reportId) || !keep.BindInt(4, report.receivedAt) ||
         !keep.BindInt(5, signatureId) || keep.Step() != SQLITE_DONE) {
         return Fail("cannot keep the machine");
     }
     if (known && wasSignature == signatureId) {
         return true;
     }
-    return MoveMachine(known ? wasSignature : kNoSignature, signatureId) ||
-           Fail("cannot count the machine");
+    return MoveMachine(wasSignature, signatureId) || Fail("cannot count the machine");
 }
 
 bool CMachineStore::ArriveStored() {
     CStatement stmt(statements,
-                    "SELECT reports.id, reports.document FROM reports "
+                    "SELECT reports.id, reports.document, reports.account_id, "
+                    "reports.received_at FROM reports "
                     "JOIN report_results ON report_results.report_id = reports.id "
                     "WHERE report_results.verdict != ?1 ORDER BY reports.id");
     if (!stmt.Ok() || !stmt.BindText(1, kUnreadableVerdict)) {
@@ -257,8 +276,8 @@ bool CMachineStore::ArriveStored() {
     while ((rc = stmt.Step()) == SQLITE_ROW) {
         std::map<std::string, std::string> members;
         // A document kept whole but not readable now has no machine.
-        if (ReadStatsDocument(stmt.Bytes(1), members) &&
-            !Arrive(stmt.Int(0), JudgeReport(members))) {
+        const SMachineReport report{stmt.Int(0), stmt.Int(2), stmt.Int(3)};
+        if (ReadStatsDocument(stmt.Bytes(1), members) && !Arrive(report, JudgeReport(members))) {
             return false;
         }
     }

@@ -36,6 +36,13 @@ struct SMachineSummary {
     std::vector<SMachineCount> missing;      // extensions missing among failing machines
 };
 
+// A stored report as a machine sees it: which report, whose, and when.
+struct SMachineReport {
+    int64_t reportId = 0;
+    int64_t accountId = 0;
+    int64_t receivedAt = 0;
+};
+
 // One signature's machines with what its driver reported, the extension
 // lists split into names.
 using CSignatureVisitor = std::function<void(
@@ -50,11 +57,13 @@ class CMachineStore {
     // The tables, for a new database or an upgrade.
     static const char* Schema();
 
-    // Keeps the machine of the stored report `reportId` at its latest
-    // report and counts it under that report's signature, inside the
-    // caller's transaction. An older report than the machine's latest
-    // changes nothing, so reports may arrive in any order.
-    bool Arrive(int64_t reportId, const CReportResults& results);
+    // Keeps the machine of the stored `report` at its latest report and
+    // counts it under that report's signature, inside the caller's
+    // transaction. An older report than the machine's latest changes
+    // nothing, so reports may arrive in any order.
+    bool Arrive(const SMachineReport& report, const CReportResults& results);
+    // The account and time of the stored report `reportId`.
+    bool FindReport(int64_t reportId, SMachineReport& out);
     // Arrive for every stored report with readable results, oldest first
     // (the upgrade to the layout with machines).
     bool ArriveStored();
@@ -70,7 +79,8 @@ class CMachineStore {
 
   private:
     bool FindOrAddList(const CReportResults& results, int64_t& listId);
-    bool FindOrAddSignature(const CReportResults& results, int64_t& signatureId);
+    // `listId` is the report's extension list when already known (else 0).
+    bool FindOrAddSignature(const CReportResults& results, int64_t listId, int64_t& signatureId);
     // One machine less for `fromSignature` (0 for a new machine),
     // one more for `toSignature`, in one statement.
     bool MoveMachine(int64_t fromSignature, int64_t toSignature);

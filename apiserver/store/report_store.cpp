@@ -17,6 +17,32 @@ std::string RowCountName(size_t row, char outcome) {
     return std::to_string(row) + outcome;
 }
 
+// A report with its results, in the columns ReadRow reads.
+#define GLOAMTEST_REPORT_COLUMNS(document)                                            \
+    "SELECT reports.id, accounts.user_name, applications.name, reports.received_at, " \
+    "report_results.verdict, report_results.row_outcomes, report_results.renderer, "  \
+    "report_results.gl_version, " document                                            \
+    " FROM reports JOIN accounts ON accounts.id = reports.account_id "                \
+    "JOIN applications ON applications.id = reports.application_id "                  \
+    "JOIN report_results ON report_results.report_id = reports.id"
+const char kReportColumnsSql[] = GLOAMTEST_REPORT_COLUMNS("reports.document");
+const char kReportColumnsSqlNoDocument[] = GLOAMTEST_REPORT_COLUMNS("NULL");
+#undef GLOAMTEST_REPORT_COLUMNS
+
+CStoredReport ReadRow(CStatement& stmt) {
+    CStoredReport report;
+    report.id = stmt.Int(0);
+    report.userName = stmt.Bytes(1);
+    report.applicationName = stmt.Bytes(2);
+    report.receivedAt = stmt.Int(3);
+    report.verdict = stmt.Bytes(4);
+    report.rowOutcomes = stmt.Bytes(5);
+    report.renderer = stmt.Bytes(6);
+    report.glVersion = stmt.Bytes(7);
+    report.document = stmt.Bytes(8);
+    return report;
+}
+
 }  // namespace
 
 const char kTopCountsSql[] =
@@ -39,11 +65,11 @@ bool CReportStore::AddToCount(const char* kind, const std::string& name) {
            stmt.Step() == SQLITE_DONE;
 }
 
-bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results) {
+bool CReportStore::InsertResults(const SMachineReport& report, const CReportResults& results) {
     CStatement stmt(statements,
                     "INSERT INTO report_results (report_id, verdict, row_outcomes, renderer, "
                     "gl_version) VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (!stmt.Ok() || !stmt.BindInt(1, reportId) || !stmt.BindText(2, results.verdict) ||
+    if (!stmt.Ok() || !stmt.BindInt(1, report.reportId) || !stmt.BindText(2, results.verdict) ||
         !stmt.BindText(3, results.rowOutcomes) || !stmt.BindBlob(4, results.renderer) ||
         !stmt.BindBlob(5, results.glVersion) || stmt.Step() != SQLITE_DONE) {
         return false;
@@ -52,7 +78,7 @@ bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results
     if (results.verdict == kUnreadableVerdict) {
         return ok;
     }
-    ok = ok && CMachineStore(statements).Arrive(reportId, results);
+    ok = ok && CMachineStore(statements).Arrive(report, results);
     ok = ok && AddToCount(kRendererCount, results.renderer) &&
          AddToCount(kVersionCount, results.glVersion);
     for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {
@@ -82,7 +108,8 @@ bool CReportStore::Store(std::vector<CNewReport>& reports) {
             return Fail("cannot store the report");
         }
         report.id = sqlite3_last_insert_rowid(db);
-        if (!InsertResults(report.id, report.results)) {
+        const SMachineReport stored{report.id, report.accountId, report.receivedAt};
+        if (!InsertResults(stored, report.results)) {
             return Fail("cannot store the report's results");
         }
     }
@@ -100,20 +127,18 @@ bool CReportStore::JudgeStored(int64_t reportId, const std::string& document) {
     } else {
         results.verdict = kUnreadableVerdict;
     }
-    return InsertResults(reportId, results);
+    CMachineStore machines(statements);
+    SMachineReport report;
+    if (!machines.FindReport(reportId, report)) {
+        return Fail(machines.LastError());
+    }
+    return InsertResults(report, results);
 }
 
 bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocuments,
                                std::vector<CStoredReport>& out) {
-    std::string sql =
-        "SELECT reports.id, accounts.user_name, applications.name, reports.received_at, "
-        "report_results.verdict, report_results.row_outcomes, report_results.renderer, "
-        "report_results.gl_version, " +
-        std::string(withDocuments ? "reports.document" : "NULL") +
-        " FROM reports JOIN accounts ON accounts.id = reports.account_id "
-        "JOIN applications ON applications.id = reports.application_id "
-        "JOIN report_results ON report_results.report_id = reports.id ORDER BY reports.id " +
-        (newestFirst ? "DESC" : "ASC") + " LIMIT ?1";
+    std::string sql = std::string(withDocuments ? kReportColumnsSql : kReportColumnsSqlNoDocument) +
+                      " ORDER BY reports.id " + (newestFirst ? "DESC" : "ASC") + " LIMIT ?1";
     CStatement stmt(statements, sql.c_str());
     if (!stmt.Ok() || !stmt.BindInt(1, limit)) {
         return Fail("cannot read the reports");
@@ -121,19 +146,23 @@ bool CReportStore::ReadReports(bool newestFirst, int64_t limit, bool withDocumen
     out.clear();
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
-        CStoredReport report;
-        report.id = stmt.Int(0);
-        report.userName = stmt.Bytes(1);
-        report.applicationName = stmt.Bytes(2);
-        report.receivedAt = stmt.Int(3);
-        report.verdict = stmt.Bytes(4);
-        report.rowOutcomes = stmt.Bytes(5);
-        report.renderer = stmt.Bytes(6);
-        report.glVersion = stmt.Bytes(7);
-        report.document = stmt.Bytes(8);
-        out.push_back(report);
+        out.push_back(ReadRow(stmt));
     }
     return rc == SQLITE_DONE || Fail("cannot read the reports");
+}
+
+bool CReportStore::ReadOne(int64_t reportId, CStoredReport& out, bool& found) {
+    static const std::string sql = std::string(kReportColumnsSql) + " WHERE reports.id = ?1";
+    CStatement stmt(statements, sql.c_str());
+    if (!stmt.Ok() || !stmt.BindInt(1, reportId)) {
+        return Fail("cannot read the report");
+    }
+    int rc = stmt.Step();
+    found = rc == SQLITE_ROW;
+    if (found) {
+        out = ReadRow(stmt);
+    }
+    return found || rc == SQLITE_DONE || Fail("cannot read the report");
 }
 
 bool CReportStore::List(std::vector<CStoredReport>& out) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/store/machine_store.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
 struct CStoredReport {
@@ -82,6 +83,9 @@ class CReportStore {
     // transaction, and sets each report's id.
     bool Store(std::vector<CNewReport>& reports);
     bool List(std::vector<CStoredReport>& out);
+    // The report `reportId` with its document and results; `found` is false
+    // when there is none (or it is not judged yet).
+    bool ReadOne(int64_t reportId, CStoredReport& out, bool& found);
     // The summary with the `top` most common of each list and the `recent`
     // newest reports.
     bool ReadSummary(size_t top, size_t recent, CReportSummary& out);
@@ -93,7 +97,7 @@ class CReportStore {
     const std::string& LastError() const { return lastError; }
 
   private:
-    bool InsertResults(int64_t reportId, const CReportResults& results);
+    bool InsertResults(const SMachineReport& report, const CReportResults& results);
     // Reports with their results, oldest or newest first, at most `limit`
     // (negative: all); the documents only when asked for.
     bool ReadReports(bool newestFirst, int64_t limit, bool withDocuments,

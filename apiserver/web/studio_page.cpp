@@ -23,7 +23,9 @@ const char kStyle[] =
     "th,td{border:1px solid #ccc;padding:0.25em 0.6em;text-align:left}"
     "td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "th{background:#f0f0f0}.P{color:#186a1e}.C{color:#8a6100}.F{color:#b3261e}"
-    ".total{font-size:1.2em}";
+    ".total{font-size:1.2em}"
+    "pre{background:#f7f7f7;border:1px solid #ccc;padding:0.6em;white-space:pre-wrap;"
+    "overflow-wrap:anywhere}";
 
 std::string Cell(const std::string& text) {
     return "<td>" + HtmlEscape(text) + "</td>";
@@ -110,20 +112,6 @@ std::string RowsTable(const CReportSummary& reports, const SMachineSummary& mach
     return html + "</table>";
 }
 
-std::string OutcomeWords(const std::string& outcomes, const std::vector<std::string>& rowNames) {
-    std::string html;
-    for (size_t row = 0; row < outcomes.size(); ++row) {
-        char letter = outcomes[row];
-        const char* word = letter == kRowPass          ? "pass"
-                           : letter == kRowConditional ? "pass?"
-                                                       : "fail";
-        std::string name = row < rowNames.size() ? rowNames[row] : std::string();
-        html += std::string(row ? " " : "") + "<span class=\"" + std::string(1, letter) +
-                "\" title=\"" + HtmlEscape(name) + "\">" + word + "</span>";
-    }
-    return html;
-}
-
 std::string RecentTable(const CReportSummary& summary, const std::vector<std::string>& rowNames) {
     if (summary.recent.empty()) {
         return "<p>None yet.</p>";
@@ -132,10 +120,11 @@ std::string RecentTable(const CReportSummary& summary, const std::vector<std::st
         "<table id=\"recent\"><tr><th>Report</th><th>Received (UTC)</th><th>Player</th>"
         "<th>Renderer</th><th>GL version</th><th>Game will run</th><th>Feature rows</th></tr>";
     for (const CStoredReport& report : summary.recent) {
-        html += "<tr>" + NumberCell(report.id) + Cell(UtcTime(report.receivedAt)) +
-                Cell(report.userName) + Cell(report.renderer) + Cell(report.glVersion) +
-                Cell(report.verdict) + "<td>" + OutcomeWords(report.rowOutcomes, rowNames) +
-                "</td></tr>";
+        const std::string id = std::to_string(report.id);
+        html += "<tr><td class=\"n\"><a href=\"" + std::string(kStudioReportsPath) + id + "\">" +
+                id + "</a></td>" + Cell(UtcTime(report.receivedAt)) + Cell(report.userName) +
+                Cell(report.renderer) + Cell(report.glVersion) + Cell(report.verdict) + "<td>" +
+                OutcomeWords(report.rowOutcomes, rowNames) + "</td></tr>";
     }
     return html + "</table>";
 }
@@ -189,12 +178,29 @@ std::string StudioPagePolicy() {
            "'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
+std::string StudioPageHead(const std::string& title) {
+    return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" +
+           HtmlEscape(title) + "</title><style>" + std::string(kStyle) +
+           "</style></head><body><h1>" + HtmlEscape(title) + "</h1>";
+}
+
+std::string OutcomeWords(const std::string& outcomes, const std::vector<std::string>& rowNames) {
+    std::string html;
+    for (size_t row = 0; row < outcomes.size(); ++row) {
+        char letter = outcomes[row];
+        const char* word = letter == kRowPass          ? "pass"
+                           : letter == kRowConditional ? "pass?"
+                                                       : "fail";
+        std::string name = row < rowNames.size() ? rowNames[row] : std::string();
+        html += std::string(row ? " " : "") + "<span class=\"" + std::string(1, letter) +
+                "\" title=\"" + HtmlEscape(name) + "\">" + word + "</span>";
+    }
+    return html;
+}
+
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
                              const std::vector<std::string>& rowNames, const std::string& whatIf) {
-    std::string html =
-        "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<title>Duskward player reports</title><style>" +
-        std::string(kStyle) + "</style></head><body><h1>Duskward player reports</h1>";
+    std::string html = StudioPageHead("Duskward player reports");
     html += "<p class=\"total\"><strong id=\"machine-count\">" +
             std::to_string(machines.machines) +
             "</strong> machines from <strong id=\"report-count\">" +

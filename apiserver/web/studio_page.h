@@ -8,11 +8,22 @@
 
 #include "apiserver/store/api_database.h"
 
+// Where one stored report's page is: this, then its id.
+constexpr char kStudioReportsPath[] = "/studio/reports/";
+
 // `rowNames` names the feature rows in the order of the summaries' rows.
 // Shares count `machines`; the reports stand beside. `whatIf` is the
 // what-if section's HTML (RenderWhatIf).
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
                              const std::vector<std::string>& rowNames, const std::string& whatIf);
+
+// The document's start up to its heading `title`, with the one style element
+// that the policy allows; every studio page begins with it.
+std::string StudioPageHead(const std::string& title);
+
+// The feature rows' outcomes as words ("pass", "pass?", "fail"), each with
+// its row's name as its title.
+std::string OutcomeWords(const std::string& outcomes, const std::vector<std::string>& rowNames);
 
 // The page's Content-Security-Policy: nothing may load or run; only its own
 // style element applies, and forms go only to the page's own origin.

@@ -1,8 +1,11 @@
 #include "apiserver/web/studio_service.h"
 
+#include <cstring>
+
 #include "apiserver/reports/report_results.h"
 #include "apiserver/signin/basic_auth.h"
 #include "apiserver/web/api_service.h"
+#include "apiserver/web/report_page.h"
 #include "apiserver/web/studio_page.h"
 #include "apiserver/web/what_if_form.h"
 
@@ -24,7 +27,8 @@ CStudioService::CStudioService(CApiDatabase& database, CPasswordChecks& password
 
 bool CStudioService::Serves(const std::string& path) {
     std::string page = kStudioPath;
-    return path == page || path == page.substr(0, page.size() - 1);
+    return path == page || path == page.substr(0, page.size() - 1) ||
+           path.compare(0, std::strlen(kStudioReportsPath), kStudioReportsPath) == 0;
 }
 
 CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
@@ -60,6 +64,10 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
         return RefusedSignIn(check, retryAfter);
     }
     static const std::vector<std::string> rowNames = FeatureRowNames();
+    const std::string path = TargetPath(request.target);
+    if (path.compare(0, std::strlen(kStudioReportsPath), kStudioReportsPath) == 0) {
+        return StudioAnswer(ReportPage(path));
+    }
     SWhatIfForm form = ReadWhatIfForm(TargetQuery(request.target), rowNames.size());
     CReportSummary summary;
     SMachineSummary machines;
@@ -69,10 +77,32 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
         (form.asked && !database.AnswerWhatIf(form.rules, kTopCount, whatIf))) {
         return TextAnswer(500, "the reports could not be read");
     }
-    CHttpAnswer answer = TextAnswer(
-        200, RenderStudioPage(summary, machines, rowNames, RenderWhatIf(form, whatIf, rowNames)));
-    answer.contentType = "text/html; charset=utf-8";
-    // A summary behind a password stays out of caches, other pages' frames
+    return StudioAnswer(TextAnswer(
+        200, RenderStudioPage(summary, machines, rowNames, RenderWhatIf(form, whatIf, rowNames))));
+}
+
+CHttpAnswer CStudioService::ReportPage(const std::string& path) {
+    static const std::vector<std::string> rowNames = FeatureRowNames();
+    int64_t id = 0;
+    CStoredReport report;
+    bool found = false;
+    if (!ReportPageId(path, id)) {
+        return TextAnswer(404, "no such report");
+    }
+    if (!database.ReadReport(id, report, found)) {
+        return TextAnswer(500, "the report could not be read");
+    }
+    if (!found) {
+        return TextAnswer(404, "no such report");
+    }
+    return TextAnswer(200, RenderReportPage(report, rowNames));
+}
+
+CHttpAnswer CStudioService::StudioAnswer(CHttpAnswer answer) {
+    if (answer.status == 200) {
+        answer.contentType = "text/html; charset=utf-8";
+    }
+    // What is behind the password stays out of caches, other pages' frames
     // and Referer headers.
     static const std::string policy = StudioPagePolicy();
     answer.headers.emplace_back("Content-Security-Policy", policy);

@@ -16,11 +16,17 @@ class CStudioService {
 
     CStudioService(CApiDatabase& database, CPasswordChecks& passwords);
 
-    // True for the page's paths ("/studio/", and "/studio" without the slash).
+    // True for the page's paths ("/studio/", and "/studio" without the
+    // slash) and its reports' pages (kStudioReportsPath and an id).
     static bool Serves(const std::string& path);
     CHttpAnswer Handle(const CHttpRequest& request);
 
   private:
+    // The page of the report whose id ends `path`; 404 for any other.
+    CHttpAnswer ReportPage(const std::string& path);
+    // `answer` as a studio page: HTML when it is one, under the policy.
+    static CHttpAnswer StudioAnswer(CHttpAnswer answer);
+
     CApiDatabase& database;
     CPasswordChecks& passwords;
 };

@@ -156,9 +156,12 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
               "default-src 'none'; style-src 'sha256-" + Base64(digest) +
                   "'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
     EXPECT_EQ(Occurrences(page.body, "<style"), 1u);
-    for (const char* part : {"<script", "style=", "src=", "href="}) {
+    for (const char* part : {"<script", "style=", "src="}) {
         EXPECT_EQ(page.body.find(part), std::string::npos) << part;
     }
+    // Its only links are to the reports' own pages.
+    EXPECT_EQ(Occurrences(page.body, "href="), Occurrences(page.body, "href=\"/studio/reports/"));
+    EXPECT_EQ(Occurrences(page.body, "href="), std::size(kDrivers));
     // One form, the what-if's, which goes to the page itself.
     EXPECT_EQ(Occurrences(page.body, "<form"), 1u);
     EXPECT_NE(page.body.find("<form id=\"what-if\" method=\"get\" action=\"/studio/\">"),
@@ -178,6 +181,83 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
     for (const CRawResponse& other : others) {
         EXPECT_EQ(HeaderValue(other, "X-Content-Type-Options"), "nosniff") << other.headers;
     }
+}
+
+// The newest report's id, from the first link of the recent-reports table.
+std::string NewestReportPath(const std::string& html) {
+    std::smatch link;
+    return std::regex_search(html, link, std::regex("href=\"(/studio/reports/[0-9]+)\""))
+               ? link[1].str()
+               : std::string();
+}
+
+TEST_F(ApiServerStudio, AReportsPageShowsItsDocumentVerdictRowsAndDiagnosis) {
+    SendReports(1);
+    const std::string password = BasicAuth("studio", kStudioPassword);
+    CRawResponse summary = Page(password);
+    ASSERT_EQ(summary.status, 200);
+    // The newest is the last driver sent, the GeForce: "Just", shaders
+    // with reservations, the rest passing.
+    const std::string path = NewestReportPath(summary.body);
+    ASSERT_FALSE(path.empty()) << summary.body;
+    auto get = [&](const std::string& target, const std::string& authorization) {
+        return RawExchange(server.Port(), RawRequest("GET", target, "", authorization));
+    };
+    CRawResponse page = get(path, password);
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_EQ(HeaderValue(page, "Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(HeaderValue(page, "Content-Security-Policy"),
+              HeaderValue(summary, "Content-Security-Policy"));
+    EXPECT_EQ(HeaderValue(page, "Cache-Control"), "no-store");
+    EXPECT_NE(page.body.find("<span id=\"verdict\">Just</span>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("pass?</span>"), std::string::npos);
+    EXPECT_EQ(Occurrences(page.body, ">pass</span>"), 5u);
+    // The document, one member a line, escaped.
+    EXPECT_NE(page.body.find("<pre id=\"document\">{\n  &quot;glVersion&quot;: &quot;1.5.0 "
+                             "NVIDIA 96.43&quot;,\n  &quot;glRenderer&quot;: &quot;GeForce FX "
+                             "5200&quot;,"),
+              std::string::npos)
+        << page.body;
+    // The diagnosis from the GL strings: shaders pass only through
+    // extensions, said in the program's own words.
+    EXPECT_NE(page.body.find("feature-by-extension"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("id=\"diagnosis-note\""), std::string::npos);
+    for (const char* part : {"<script", "style=", "src="}) {
+        EXPECT_EQ(page.body.find(part), std::string::npos) << part;
+    }
+    // The Intel driver's renderer carries markup, shown as text.
+    std::string intel = path.substr(0, path.rfind('/') + 1) +
+                        std::to_string(std::stoll(path.substr(path.rfind('/') + 1)) - 2);
+    CRawResponse escaped = get(intel, password);
+    ASSERT_EQ(escaped.status, 200);
+    EXPECT_EQ(escaped.body.find("<i>"), std::string::npos);
+    EXPECT_NE(escaped.body.find("945GM &lt;i&gt;"), std::string::npos);
+
+    struct Case {
+        std::string target;
+        std::string authorization;
+        int status;
+    };
+    const std::string prefix = "/studio/reports/";
+    const Case cases[] = {
+        {path, "", 401},
+        {path, BasicAuth(server.User(), server.Password()), 401},
+        {prefix + "999999", password, 404},
+        {prefix, password, 404},
+        {prefix + "0", password, 404},
+        {prefix + "01", password, 404},
+        {prefix + "-1", password, 404},
+        {prefix + "1x", password, 404},
+        {prefix + "1/", password, 404},
+        {prefix + "99999999999999999999", password, 404},
+        {prefix + "%31", password, 404},
+        {path + "?x=1", password, 200},
+    };
+    for (const Case& c : cases) {
+        CRawResponse answer = get(c.target, c.authorization);
+        EXPECT_EQ(answer.status, c.status) << c.target;
+    }
+    EXPECT_EQ(RawExchange(server.Port(), RawRequest("POST", path, "", password)).status, 405);
 }
 
 TEST(ApiServerStudioOff, WithoutAPasswordThePageIsOff) {
@@ -233,7 +313,10 @@ TEST_F(ApiServerStudio, PageAndListReportsAgree) {
     // The newest report comes first in the recent table.
     size_t recent = html.find("id=\"recent\"");
     ASSERT_NE(recent, std::string::npos);
-    EXPECT_NE(html.find("<td class=\"n\">" + std::to_string(sent) + "</td>", recent),
+    const std::string newest = std::to_string(sent);
+    EXPECT_NE(html.find("<td class=\"n\"><a href=\"/studio/reports/" + newest + "\">" + newest +
+                            "</a></td>",
+                        recent),
               std::string::npos);
     EXPECT_NE(html.find("<svg id=\"verdict-chart\""), std::string::npos);
 }
@@ -340,6 +423,27 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     EXPECT_EQ(TableCount(lostTable, "Mesa DRI Intel(R) 945GM &lt;i&gt;"), kCopies);
     EXPECT_EQ(TableCount(lostTable, "llvmpipe (LLVM 15.0.6, 256 bits)"), -1);
     EXPECT_NE(whatIf.out.find("value=\"3.3\""), std::string::npos) << "the form keeps its values";
+
+    // A report's page, from the recent-reports table's link.
+    std::string reportPath = NewestReportPath(dom.out);
+    ASSERT_FALSE(reportPath.empty()) << dom.out;
+    std::string reportUrl = "http://studio:" + std::string(kStudioPassword) +
+                            "@127.0.0.1:" + std::to_string(server.Port()) + reportPath;
+    CProcessResult report =
+        RunChromium(profile, {"--enable-logging=stderr", "--v=0", "--dump-dom", reportUrl});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(report.err.find("Content Security Policy"), std::string::npos) << report.err;
+    EXPECT_NE(report.out.find("<span id=\"verdict\">Just</span>"), std::string::npos) << report.out;
+    // A text node's quotes come back unescaped from the browser.
+    EXPECT_NE(report.out.find("\"glRenderer\": \"GeForce FX 5200\""), std::string::npos);
+    EXPECT_NE(report.out.find("feature-by-extension"), std::string::npos);
+    std::string reportShot = std::filesystem::current_path().string() + "/studio-report.png";
+    std::filesystem::remove(reportShot);
+    CProcessResult reportScreenshot = RunChromium(
+        profile,
+        {"--hide-scrollbars", "--window-size=1100,1400", "--screenshot=" + reportShot, reportUrl});
+    ASSERT_EQ(reportScreenshot.exitCode, 0) << reportScreenshot.err;
+    EXPECT_TRUE(std::filesystem::exists(reportShot));
 
     // The screenshot shows more than a blank page: ImageMagick counts its
     // colours.
