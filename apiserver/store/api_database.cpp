@@ -85,6 +85,8 @@ constexpr int kSignInPlacesSchemaVersion = 3;
 constexpr int kCountsIndexSchemaVersion = 4;
 // Added in layout 5: the machines (CMachineStore::Schema).
 constexpr int kMachinesSchemaVersion = 5;
+// Added in layout 6: the weekly trends (CWeekStore::Schema).
+constexpr int kWeeksSchemaVersion = 6;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -214,7 +216,8 @@ bool CApiDatabase::CreateLayout(const std::string& path) {
     }
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
-        !Exec(kCountsIndexSchema) || !Exec(CMachineStore::Schema()) || !WriteSchemaVersion() ||
+        !Exec(kCountsIndexSchema) || !Exec(CMachineStore::Schema()) ||
+        !Exec(CWeekStore::Schema()) || !WriteSchemaVersion() ||
         !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
@@ -244,10 +247,13 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (!transaction.Begun()) {
         return Fail("cannot upgrade " + path);
     }
-    // The machines' tables come first: judging the stored reports counts
-    // their machines as at arrival.
+    // The machines' and weeks' tables come first: judging the stored
+    // reports counts their machines and weeks as at arrival.
     if (version < kMachinesSchemaVersion && !Exec(CMachineStore::Schema())) {
         return Fail("cannot add the machines to " + path);
+    }
+    if (version < kWeeksSchemaVersion && !Exec(CWeekStore::Schema())) {
+        return Fail("cannot add the weeks to " + path);
     }
     if (version < kResultsSchemaVersion && !Exec(kResultsSchema)) {
         return Fail("cannot add the report results to " + path);
@@ -269,6 +275,13 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
         CMachineStore machines(statements);
         if (!machines.ArriveStored()) {
             lastError = "cannot count the machines in " + path + ": " + machines.LastError();
+            return false;
+        }
+    }
+    if (version >= kResultsSchemaVersion && version < kWeeksSchemaVersion) {
+        CWeekStore weeks(statements);
+        if (!weeks.ArriveStored()) {
+            lastError = "cannot count the weeks in " + path + ": " + weeks.LastError();
             return false;
         }
     }
@@ -497,4 +510,21 @@ bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAn
     }
     out = whatIf.Answer(top);
     return true;
+}
+
+bool CApiDatabase::ReadTrend(int64_t fromDay, int64_t toDay, STrend& out) {
+    std::string error;
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CWeekStore weeks(readerStatements);
+        if (!weeks.ReadTrend(fromDay, toDay, out)) {
+            error = weeks.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? "cannot read the weeks" : error;
+    }
+    return read;
 }

@@ -19,15 +19,16 @@
 #include "apiserver/store/sqlite_reader.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 #include "apiserver/store/unjudged_reports.h"
+#include "apiserver/store/week_store.h"
 
 struct sqlite3;
 
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 to 4) is upgraded when it is opened;
+    // A database of an older layout (1 to 5) is upgraded when it is opened;
     // the reports of layout 1 are judged afterwards (JudgeStoredBatch).
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     CApiDatabase() = default;
     ~CApiDatabase();
@@ -85,6 +86,8 @@ class CApiDatabase {
     // The what-if over every machine's signature, with the `top` most common
     // renderers and versions lost.
     bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out);
+    // The weeks that overlap the days `fromDay` to `toDay` (iso_week.h).
+    bool ReadTrend(int64_t fromDay, int64_t toDay, STrend& out);
 
   private:
     bool CreateLayout(const std::string& path);

@@ -5,6 +5,7 @@
 #include "apiserver/store/machine_store.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
+#include "apiserver/store/week_store.h"
 #include "webapi/stats_reader.h"
 
 namespace {
@@ -48,7 +49,8 @@ bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results
         !stmt.BindBlob(5, results.glVersion) || stmt.Step() != SQLITE_DONE) {
         return false;
     }
-    bool ok = AddToCount(kReportsCount, "") && AddToCount(kVerdictCount, results.verdict);
+    bool ok = AddToCount(kReportsCount, "") && AddToCount(kVerdictCount, results.verdict) &&
+              CWeekStore(statements).Arrive(reportId, results);
     if (results.verdict == kUnreadableVerdict) {
         return ok;
     }

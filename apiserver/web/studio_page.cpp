@@ -190,7 +190,8 @@ std::string StudioPagePolicy() {
 }
 
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
-                             const std::vector<std::string>& rowNames, const std::string& whatIf) {
+                             const std::vector<std::string>& rowNames,
+                             const std::string& sections) {
     std::string html =
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<title>Duskward player reports</title><style>" +
@@ -214,7 +215,7 @@ std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummar
             CountTable("verdicts", "Verdict", machines.verdicts, machines.machines,
                        "Share of machines");
     html += "<h2>Feature rows (machines)</h2>" + RowsTable(summary, machines, rowNames);
-    html += whatIf;
+    html += sections;
     html += "<h2>Most common renderers</h2>" +
             CountTable("renderers", "Renderer", machines.renderers, machines.machines,
                        "Share of machines");

@@ -9,10 +9,11 @@
 #include "apiserver/store/api_database.h"
 
 // `rowNames` names the feature rows in the order of the summaries' rows.
-// Shares count `machines`; the reports stand beside. `whatIf` is the
-// what-if section's HTML (RenderWhatIf).
+// Shares count `machines`; the reports stand beside. `sections` is the
+// HTML of the page's forms with their answers (RenderWhatIf, RenderTrends).
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
-                             const std::vector<std::string>& rowNames, const std::string& whatIf);
+                             const std::vector<std::string>& rowNames,
+                             const std::string& sections);
 
 // The page's Content-Security-Policy: nothing may load or run; only its own
 // style element applies, and forms go only to the page's own origin.

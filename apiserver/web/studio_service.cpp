@@ -3,7 +3,9 @@
 #include "apiserver/reports/report_results.h"
 #include "apiserver/signin/basic_auth.h"
 #include "apiserver/web/api_service.h"
+#include "apiserver/web/studio_filters.h"
 #include "apiserver/web/studio_page.h"
+#include "apiserver/web/trend_chart.h"
 #include "apiserver/web/what_if_form.h"
 
 namespace {
@@ -60,17 +62,23 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
         return RefusedSignIn(check, retryAfter);
     }
     static const std::vector<std::string> rowNames = FeatureRowNames();
-    SWhatIfForm form = ReadWhatIfForm(TargetQuery(request.target), rowNames.size());
+    const std::string query = TargetQuery(request.target);
+    SWhatIfForm form = ReadWhatIfForm(query, rowNames.size());
+    SStudioFilters filters = ReadStudioFilters(query);
     CReportSummary summary;
     SMachineSummary machines;
     SWhatIfAnswer whatIf;
+    STrend trend;
     if (!database.ReadSummary(kTopCount, kRecentCount, summary) ||
         !database.ReadMachineSummary(kTopCount, machines) ||
-        (form.asked && !database.AnswerWhatIf(form.rules, kTopCount, whatIf))) {
+        (form.asked && !database.AnswerWhatIf(form.rules, kTopCount, whatIf)) ||
+        (filters.error.empty() && !database.ReadTrend(filters.fromDay, filters.toDay, trend))) {
         return TextAnswer(500, "the reports could not be read");
     }
-    CHttpAnswer answer = TextAnswer(
-        200, RenderStudioPage(summary, machines, rowNames, RenderWhatIf(form, whatIf, rowNames)));
+    const std::string sections =
+        RenderWhatIf(form, whatIf, rowNames) + RenderTrends(filters, trend);
+    CHttpAnswer answer =
+        TextAnswer(200, RenderStudioPage(summary, machines, rowNames, sections));
     answer.contentType = "text/html; charset=utf-8";
     // A summary behind a password stays out of caches, other pages' frames
     // and Referer headers.

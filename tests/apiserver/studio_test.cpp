@@ -159,10 +159,15 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
     for (const char* part : {"<script", "style=", "src=", "href="}) {
         EXPECT_EQ(page.body.find(part), std::string::npos) << part;
     }
-    // One form, the what-if's, which goes to the page itself.
-    EXPECT_EQ(Occurrences(page.body, "<form"), 1u);
-    EXPECT_NE(page.body.find("<form id=\"what-if\" method=\"get\" action=\"/studio/\">"),
-              std::string::npos);
+    // Two forms, the what-if's and the trends' range, which go to the page
+    // itself.
+    EXPECT_EQ(Occurrences(page.body, "<form"), 2u);
+    for (const char* form : {"what-if", "trends"}) {
+        EXPECT_NE(page.body.find("<form id=\"" + std::string(form) +
+                                 "\" method=\"get\" action=\"/studio/\">"),
+                  std::string::npos)
+            << form;
+    }
     EXPECT_EQ(HeaderValue(page, "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(HeaderValue(page, "Cache-Control"), "no-store");
     EXPECT_EQ(HeaderValue(page, "Referrer-Policy"), "no-referrer");
@@ -321,7 +326,12 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
         EXPECT_EQ(TableCount(dom.out, driver.verdict), kCopies) << driver.verdict;
     }
     EXPECT_NE(dom.out.find(">25.0%</text>"), std::string::npos) << "the chart's labels";
-    EXPECT_EQ(Occurrences(dom.out, "<rect "), std::size(kDrivers));
+    const size_t verdictChart = dom.out.find("id=\"verdict-chart\"");
+    ASSERT_NE(verdictChart, std::string::npos);
+    EXPECT_EQ(Occurrences(dom.out.substr(verdictChart, dom.out.find("</svg>", verdictChart) -
+                                                           verdictChart),
+                          "<rect "),
+              std::size(kDrivers));
     EXPECT_NE(dom.out.find("Every test passed test"), std::string::npos);
 
     // The what-if form's answer, at the address the form sends its fields
@@ -340,6 +350,27 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     EXPECT_EQ(TableCount(lostTable, "Mesa DRI Intel(R) 945GM &lt;i&gt;"), kCopies);
     EXPECT_EQ(TableCount(lostTable, "llvmpipe (LLVM 15.0.6, 256 bits)"), -1);
     EXPECT_NE(whatIf.out.find("value=\"3.3\""), std::string::npos) << "the form keeps its values";
+
+    // The weekly trends: the chart, and the weeks' table whose reports add
+    // up to those sent (all in this week, or two if the test spans Monday).
+    EXPECT_NE(dom.out.find("<svg id=\"trend-chart\""), std::string::npos);
+    long weeklyReports = 0;
+    const std::regex weekRow("<tr><td>[0-9]{4}-W[0-9]{2}</td><td>[-0-9]{10}</td><td "
+                             "class=\"n\">([0-9]+)</td>");
+    for (std::sregex_iterator row(dom.out.begin(), dom.out.end(), weekRow), end; row != end;
+         ++row) {
+        weeklyReports += std::atol((*row)[1].str().c_str());
+    }
+    EXPECT_EQ(weeklyReports, sent);
+    // A range of days without reports, at the address the trends' form
+    // sends its fields to, keeps its values.
+    CProcessResult range = RunChromium(profile, {"--enable-logging=stderr", "--v=0", "--dump-dom",
+                                                 url + "?from=1970-01-01&to=1970-01-07"});
+    ASSERT_EQ(range.exitCode, 0) << range.err;
+    EXPECT_EQ(range.err.find("Content Security Policy"), std::string::npos) << range.err;
+    EXPECT_NE(range.out.find("No reports in these weeks."), std::string::npos) << range.out;
+    EXPECT_EQ(range.out.find("id=\"trend-chart\""), std::string::npos);
+    EXPECT_NE(range.out.find("value=\"1970-01-07\""), std::string::npos);
 
     // The screenshot shows more than a blank page: ImageMagick counts its
     // colours.

@@ -1,0 +1,15 @@
+// The studio page's weekly trends: a form for the range of days, an inline
+// SVG chart (reports and machines per week above, each week's verdict
+// shares of its machines below) and the weeks' table. Markup and
+// presentation attributes only, so it stays under the page's policy.
+#pragma once
+
+#include <string>
+
+#include "apiserver/store/week_store.h"
+#include "apiserver/web/studio_filters.h"
+
+// At most this many weeks, the newest of the range, are drawn.
+constexpr size_t kMaxChartWeeks = 520;
+
+std::string RenderTrends(const SStudioFilters& filters, const STrend& trend);
