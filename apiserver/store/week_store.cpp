@@ -90,11 +90,10 @@ bool CWeekStore::Arrive(int64_t reportId, const CReportResults& results) {
     if (known && latestReport > reportId) {
         return true;
     }
-    CStatement keep(statements,
-                    known ? "UPDATE week_machines SET report_id = ?4, verdict = ?5 "
-                            "WHERE week = ?1 AND account_id = ?2 AND host_name = ?3"
-                          : "INSERT INTO week_machines (week, account_id, host_name, "
-                            "report_id, verdict) VALUES (?1, ?2, ?3, ?4, ?5)");
+    CStatement keep(statements, known ? "UPDATE week_machines SET report_id = ?4, verdict = ?5 "
+                                        "WHERE week = ?1 AND account_id = ?2 AND host_name = ?3"
+                                      : "INSERT INTO week_machines (week, account_id, host_name, "
+                                        "report_id, verdict) VALUES (?1, ?2, ?3, ?4, ?5)");
     if (!keep.Ok() || !keep.BindInt(1, monday) || !keep.BindInt(2, accountId) ||
         !keep.BindBlob(3, results.hostName) || !keep.BindInt(4, reportId) ||
         !keep.BindText(5, results.verdict) || keep.Step() != SQLITE_DONE) {

@@ -17,4 +17,3 @@ struct SStudioFilters {
 };
 
 SStudioFilters ReadStudioFilters(const std::string& query);
-

@@ -43,8 +43,8 @@ std::string Rect(double x, double y, double width, double height, const char* fi
 }
 
 std::string Text(int x, int y, const char* anchor, const std::string& text) {
-    return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-           "\" text-anchor=\"" + anchor + "\">" + HtmlEscape(text) + "</text>";
+    return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" text-anchor=\"" +
+           anchor + "\">" + HtmlEscape(text) + "</text>";
 }
 
 // Every week from the first to the last with reports, the weeks without as
@@ -137,8 +137,8 @@ std::string Chart(const std::vector<SWeekTrend>& weeks, const std::vector<std::s
             if (machines == 0) {
                 continue;
             }
-            const double share = kPanelHeight * static_cast<double>(machines) /
-                                 static_cast<double>(week.machines);
+            const double share =
+                kPanelHeight * static_cast<double>(machines) / static_cast<double>(week.machines);
             y -= share;
             svg += Rect(x, y, barWidth, share, VerdictFill(rank),
                         name + ": " + verdicts[rank] + ", " + std::to_string(machines) + " of " +
@@ -149,8 +149,7 @@ std::string Chart(const std::vector<SWeekTrend>& weeks, const std::vector<std::s
     svg += Text(kLeft, kLabelsTop, "start", IsoWeekName(weeks.front().monday));
     if (weeks.size() > 1) {
         const double lastEnd = kLeft + step * static_cast<double>(weeks.size() - 1) + barWidth;
-        svg += Text(static_cast<int>(lastEnd), kLabelsTop, "end",
-                    IsoWeekName(weeks.back().monday));
+        svg += Text(static_cast<int>(lastEnd), kLabelsTop, "end", IsoWeekName(weeks.back().monday));
     }
     for (size_t rank = 0; rank < verdicts.size(); ++rank) {
         const int x = kLeft + kLegendStep * static_cast<int>(rank % 5);

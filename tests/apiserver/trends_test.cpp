@@ -67,11 +67,10 @@ TEST(ApiServerIsoWeeks, ReadOnlyRealDaysOfTheirYears) {
         const char* text;
         bool read;
     } cases[] = {
-        {"2027-01-04", true},  {"2028-02-29", true},  {"2027-02-29", false},
-        {"2000-02-29", true},  {"2100-02-29", false}, {"2027-04-31", false},
-        {"2027-13-01", false}, {"2027-00-10", false}, {"2027-1-04", false},
-        {"2027-01-04 ", false}, {"20270104", false},  {"1969-12-31", false},
-        {"9999-12-31", true},  {"+027-01-04", false}, {"", false},
+        {"2027-01-04", true},  {"2028-02-29", true},   {"2027-02-29", false}, {"2000-02-29", true},
+        {"2100-02-29", false}, {"2027-04-31", false},  {"2027-13-01", false}, {"2027-00-10", false},
+        {"2027-1-04", false},  {"2027-01-04 ", false}, {"20270104", false},   {"1969-12-31", false},
+        {"9999-12-31", true},  {"+027-01-04", false},  {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -225,17 +224,18 @@ TEST_F(ApiServerTrends, AnUpgradeCountsTheStoredReportsWeeks) {
         const char* drop;
     } layouts[] = {
         {5, "DROP TABLE week_counts; DROP TABLE week_machines;"},
-        {1, "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE machines;"
-            "DROP TABLE signatures; DROP TABLE extension_lists; DROP TABLE sign_in_places;"
-            "DROP TABLE server_settings; DROP TABLE report_counts; DROP TABLE report_results;"
-            "DROP TABLE admin_password;"},
+        {1,
+         "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE machines;"
+         "DROP TABLE signatures; DROP TABLE extension_lists; DROP TABLE sign_in_places;"
+         "DROP TABLE server_settings; DROP TABLE report_counts; DROP TABLE report_results;"
+         "DROP TABLE admin_password;"},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.version);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string sql = std::string(layout.drop) +
-                          "PRAGMA user_version = " + std::to_string(layout.version);
+        std::string sql =
+            std::string(layout.drop) + "PRAGMA user_version = " + std::to_string(layout.version);
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
