@@ -1,6 +1,7 @@
 #include "apiserver/store/api_database.h"
 
 #include "apiserver/signin/secure_random.h"
+#include "apiserver/store/signature_reads.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
 
@@ -499,16 +500,25 @@ bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out) {
 }
 
 bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out) {
-    CWhatIf whatIf(rules);
-    auto add = [&whatIf](int64_t machines, const std::string& glVersion,
-                         const std::string& renderer, const std::vector<std::string>& extensions,
-                         const std::vector<std::string>& platformExtensions) {
-        whatIf.Add(machines, glVersion, renderer, extensions, platformExtensions);
-    };
-    if (!OnMachines([&add](CMachineStore& store) { return store.ForEachSignature(add); })) {
+    // The index is brought up to date and the machines read in one read
+    // transaction, so both are of one moment.
+    std::lock_guard<std::mutex> indexLock(whatIfMutex);
+    std::vector<std::pair<int64_t, int64_t>> machines;
+    std::string error;
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CSignatureReads reads(readerStatements);
+        if (!reads.AddNewSignatures(whatIfIndex) || !reads.ReadMachines(machines)) {
+            error = reads.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? "cannot read the signatures" : error;
         return false;
     }
-    out = whatIf.Answer(top);
+    out = whatIfIndex.Answer(rules, machines, top);
     return true;
 }
 

@@ -84,7 +84,8 @@ class CApiDatabase {
     // The machines' summary with the `top` most common of each list.
     bool ReadMachineSummary(size_t top, SMachineSummary& out);
     // The what-if over every machine's signature, with the `top` most common
-    // renderers and versions lost.
+    // renderers and versions lost; the signatures are decided once each, as
+    // an answer first meets them.
     bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out);
     // The weeks that overlap the days `fromDay` to `toDay` (iso_week.h).
     bool ReadTrend(int64_t fromDay, int64_t toDay, STrend& out);
@@ -117,4 +118,7 @@ class CApiDatabase {
     mutable std::mutex mutex;
     std::string lastError;
     CSqliteReader reader;
+    // The what-if's signatures, decided once each; one answer at a time.
+    std::mutex whatIfMutex;
+    CWhatIfIndex whatIfIndex;
 };

@@ -332,29 +332,3 @@ bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out) {
     }
     return true;
 }
-
-bool CMachineStore::ForEachSignature(const CSignatureVisitor& each) {
-    CStatement stmt(statements,
-                    "SELECT signatures.machines, signatures.gl_version, signatures.renderer, "
-                    "signatures.list_id, extension_lists.extensions, "
-                    "extension_lists.platform_extensions FROM signatures "
-                    "JOIN extension_lists ON extension_lists.id = signatures.list_id "
-                    "WHERE signatures.machines > 0 ORDER BY signatures.list_id");
-    if (!stmt.Ok()) {
-        return Fail("cannot read the signatures");
-    }
-    int64_t listId = -1;
-    std::vector<std::string> extensions;
-    std::vector<std::string> platformExtensions;
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        // SQLite reads a column only when asked: the lists once per list.
-        if (stmt.Int(3) != listId) {
-            listId = stmt.Int(3);
-            extensions = SplitExtensionList(stmt.Bytes(4));
-            platformExtensions = SplitExtensionList(stmt.Bytes(5));
-        }
-        each(stmt.Int(0), stmt.Bytes(1), stmt.Bytes(2), extensions, platformExtensions);
-    }
-    return rc == SQLITE_DONE || Fail("cannot read the signatures");
-}

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,6 @@ struct SMachineSummary {
     std::vector<SMachineCount> missing;      // extensions missing among failing machines
 };
 
-// One signature's machines with what its driver reported, the extension
-// lists split into names.
-using CSignatureVisitor = std::function<void(
-    int64_t machines, const std::string& glVersion, const std::string& renderer,
-    const std::vector<std::string>& extensions, const std::vector<std::string>& platformExtensions)>;
-
 class CMachineStore {
   public:
     explicit CMachineStore(CStatementCache& statements)
@@ -62,9 +55,6 @@ class CMachineStore {
     // The summary with the `top` most common renderers, versions and
     // missing extensions, with the reports of each from the running counts.
     bool ReadSummary(size_t top, SMachineSummary& out);
-    // Calls `each` for every signature with machines; the signatures that
-    // share an extension list come together and the list is split once.
-    bool ForEachSignature(const CSignatureVisitor& each);
 
     const std::string& LastError() const { return lastError; }
 
