@@ -34,8 +34,8 @@ std::vector<std::string> CWhatIfIndex::Names(const std::vector<uint32_t>& number
     return out;
 }
 
-void CWhatIfIndex::Add(int64_t id, int64_t listId, const std::string& glVersion,
-                       const std::string& renderer, const std::vector<std::string>* extensions,
+void CWhatIfIndex::Add(int64_t id, int64_t listId, const SWhatIfSignature& identity,
+                       const std::vector<std::string>* extensions,
                        const std::vector<std::string>* platformExtensions) {
     if (!HasList(listId)) {
         static const std::vector<std::string> none;
@@ -59,12 +59,11 @@ void CWhatIfIndex::Add(int64_t id, int64_t listId, const std::string& glVersion,
     const SList& list = lists.at(listId);
     SSignature& signature = signatures[id];
     signature.listId = listId;
-    signature.glVersion = glVersion;
-    signature.renderer = renderer;
+    signature.identity = identity;
     signature.readableVersion =
-        ParseGLVersion(glVersion.c_str(), &signature.major, &signature.minor);
+        ParseGLVersion(identity.glVersion.c_str(), &signature.major, &signature.minor);
     const SCapabilityFlags flags =
-        CapabilityFlagsFor(glVersion, Names(list.gl), Names(list.platform));
+        CapabilityFlagsFor(identity.glVersion, Names(list.gl), Names(list.platform));
     signature.failsToday = DecideVerdict(flags).icon == EVerdictIcon::Fail;
     signature.rowsPassed.clear();
     for (const SFeatureResult& row : DecideFeatureRows(flags)) {
@@ -97,7 +96,7 @@ bool CWhatIfIndex::MeetsNewRules(const SSignature& signature, const SWhatIfRules
     return true;
 }
 
-SWhatIfAnswer CWhatIfIndex::Answer(const SWhatIfRules& rules,
+SWhatIfAnswer CWhatIfIndex::Answer(const SWhatIfRules& rules, const SSignatureFilter& filter,
                                    const std::vector<std::pair<int64_t, int64_t>>& counts,
                                    size_t top) const {
     // A name no list holds is met by no machine.
@@ -115,7 +114,8 @@ SWhatIfAnswer CWhatIfIndex::Answer(const SWhatIfRules& rules,
     std::map<std::string, int64_t> lostVersions;
     for (const auto& [id, machines] : counts) {
         auto found = signatures.find(id);
-        if (found == signatures.end()) {
+        if (found == signatures.end() ||
+            !filter.Matches(found->second.identity.platform, found->second.identity.vendor)) {
             continue;
         }
         const SSignature& signature = found->second;
@@ -128,8 +128,8 @@ SWhatIfAnswer CWhatIfIndex::Answer(const SWhatIfRules& rules,
             answer.meeting += machines;
             continue;
         }
-        lostRenderers[signature.renderer] += machines;
-        lostVersions[signature.glVersion] += machines;
+        lostRenderers[signature.identity.renderer] += machines;
+        lostVersions[signature.identity.glVersion] += machines;
     }
     answer.lostRenderers = Ranked(lostRenderers, top);
     answer.lostVersions = Ranked(lostVersions, top);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "apiserver/reports/signature_filter.h"
+
 struct SWhatIfRules {
     // The minimum GL version; none while minMajor is 0.
     int minMajor = 0;
@@ -41,6 +43,14 @@ struct SWhatIfAnswer {
     std::vector<SWhatIfCount> lostVersions;
 };
 
+// What a signature's driver said, but for its extension lists.
+struct SWhatIfSignature {
+    std::string glVersion;
+    std::string renderer;
+    std::string vendor;
+    std::string platform;
+};
+
 // The signatures as the what-if needs them, each decided once by the
 // verdict library when first added: a signature never changes but for its
 // number of machines, which every answer is given anew. The extension names
@@ -54,13 +64,13 @@ class CWhatIfIndex {
     int64_t LastId() const { return lastId; }
     // A signature and what its driver reported; `extensions` and
     // `platformExtensions` may be null when HasList(listId).
-    void Add(int64_t id, int64_t listId, const std::string& glVersion, const std::string& renderer,
+    void Add(int64_t id, int64_t listId, const SWhatIfSignature& identity,
              const std::vector<std::string>* extensions,
              const std::vector<std::string>* platformExtensions);
     // The answer for machines counted by signature id (`counts`: id and
-    // machines; ids not added are left out), with the `top` most common
-    // renderers and versions lost.
-    SWhatIfAnswer Answer(const SWhatIfRules& rules,
+    // machines; ids not added are left out) of the signatures `filter` lets
+    // through, with the `top` most common renderers and versions lost.
+    SWhatIfAnswer Answer(const SWhatIfRules& rules, const SSignatureFilter& filter,
                          const std::vector<std::pair<int64_t, int64_t>>& counts, size_t top) const;
 
   private:
@@ -71,8 +81,7 @@ class CWhatIfIndex {
     };
     struct SSignature {
         int64_t listId = 0;
-        std::string glVersion;
-        std::string renderer;
+        SWhatIfSignature identity;
         bool readableVersion = false;
         int major = 0;
         int minor = 0;

@@ -495,11 +495,14 @@ bool CApiDatabase::ReadJudgingProgress(SJudgingProgress& progress) {
            Fail("cannot read how many reports are left to judge");
 }
 
-bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out) {
-    return OnMachines([top, &out](CMachineStore& store) { return store.ReadSummary(top, out); });
+bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
+                                      const SSignatureFilter& filter) {
+    return OnMachines(
+        [&](CMachineStore& store) { return store.ReadSummary(top, out, filter); });
 }
 
-bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out) {
+bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
+                                const SSignatureFilter& filter) {
     // The index is brought up to date and the machines read in one read
     // transaction, so both are of one moment.
     std::lock_guard<std::mutex> indexLock(whatIfMutex);
@@ -518,15 +521,16 @@ bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAn
         lastError = error.empty() ? "cannot read the signatures" : error;
         return false;
     }
-    out = whatIfIndex.Answer(rules, machines, top);
+    out = whatIfIndex.Answer(rules, filter, machines, top);
     return true;
 }
 
-bool CApiDatabase::ReadTrend(int64_t fromDay, int64_t toDay, STrend& out) {
+bool CApiDatabase::ReadTrend(int64_t fromDay, int64_t toDay, STrend& out,
+                             const SSignatureFilter& filter) {
     std::string error;
     const bool read = reader.Run([&](CStatementCache& readerStatements) {
         CWeekStore weeks(readerStatements);
-        if (!weeks.ReadTrend(fromDay, toDay, out)) {
+        if (!weeks.ReadTrend(fromDay, toDay, filter, out)) {
             error = weeks.LastError();
             return false;
         }

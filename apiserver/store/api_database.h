@@ -81,14 +81,19 @@ class CApiDatabase {
     // left (0: all are judged).
     bool JudgeStoredBatch(size_t batch, SJudgingProgress& progress);
     bool ReadJudgingProgress(SJudgingProgress& progress);
-    // The machines' summary with the `top` most common of each list.
-    bool ReadMachineSummary(size_t top, SMachineSummary& out);
+    // The machines' summary with the `top` most common of each list; the
+    // `filter` narrows the machines (the reports beside are all of them),
+    // the what-if's and the weeks' too.
+    bool ReadMachineSummary(size_t top, SMachineSummary& out,
+                            const SSignatureFilter& filter = SSignatureFilter());
     // The what-if over every machine's signature, with the `top` most common
     // renderers and versions lost; the signatures are decided once each, as
     // an answer first meets them.
-    bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out);
+    bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
+                      const SSignatureFilter& filter = SSignatureFilter());
     // The weeks that overlap the days `fromDay` to `toDay` (iso_week.h).
-    bool ReadTrend(int64_t fromDay, int64_t toDay, STrend& out);
+    bool ReadTrend(int64_t fromDay, int64_t toDay, STrend& out,
+                   const SSignatureFilter& filter = SSignatureFilter());
 
   private:
     bool CreateLayout(const std::string& path);

@@ -275,12 +275,15 @@ bool CMachineStore::ReportCount(const char* kind, const std::string& name, int64
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out) {
+bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out,
+                                const SSignatureFilter& filter) {
     out = SMachineSummary();
-    CStatement stmt(statements,
-                    "SELECT machines, verdict, row_outcomes, missing, renderer, gl_version "
-                    "FROM signatures WHERE machines > 0");
-    if (!stmt.Ok()) {
+    static const std::string sql =
+        std::string("SELECT machines, verdict, row_outcomes, missing, renderer, gl_version "
+                    "FROM signatures WHERE machines > 0 AND ") +
+        kSignatureFilterSql;
+    CStatement stmt(statements, sql.c_str());
+    if (!stmt.Ok() || !stmt.BindBlob(1, filter.platform) || !stmt.BindBlob(2, filter.vendor)) {
         return Fail("cannot read the signatures");
     }
     CCounts verdicts, renderers, versions, missing;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/reports/signature_filter.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
 // A name with the machines counted under it and the reports beside them.
@@ -53,8 +54,9 @@ class CMachineStore {
     bool ArriveStored();
 
     // The summary with the `top` most common renderers, versions and
-    // missing extensions, with the reports of each from the running counts.
-    bool ReadSummary(size_t top, SMachineSummary& out);
+    // missing extensions, with the reports of each from the running counts,
+    // of the machines `filter` lets through.
+    bool ReadSummary(size_t top, SMachineSummary& out, const SSignatureFilter& filter);
 
     const std::string& LastError() const { return lastError; }
 

@@ -6,7 +6,8 @@
 bool CSignatureReads::AddNewSignatures(CWhatIfIndex& index) {
     CStatement stmt(statements,
                     "SELECT signatures.id, signatures.list_id, signatures.gl_version, "
-                    "signatures.renderer, extension_lists.extensions, "
+                    "signatures.renderer, signatures.vendor, signatures.platform, "
+                    "extension_lists.extensions, "
                     "extension_lists.platform_extensions FROM signatures "
                     "JOIN extension_lists ON extension_lists.id = signatures.list_id "
                     "WHERE signatures.id > ?1 ORDER BY signatures.id");
@@ -17,15 +18,15 @@ bool CSignatureReads::AddNewSignatures(CWhatIfIndex& index) {
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
         const int64_t listId = stmt.Int(1);
+        const SWhatIfSignature identity{stmt.Bytes(2), stmt.Bytes(3), stmt.Bytes(4), stmt.Bytes(5)};
         // SQLite reads a column only when asked: a known list is not read.
         if (index.HasList(listId)) {
-            index.Add(stmt.Int(0), listId, stmt.Bytes(2), stmt.Bytes(3), nullptr, nullptr);
+            index.Add(stmt.Int(0), listId, identity, nullptr, nullptr);
             continue;
         }
-        const std::vector<std::string> extensions = SplitExtensionList(stmt.Bytes(4));
-        const std::vector<std::string> platformExtensions = SplitExtensionList(stmt.Bytes(5));
-        index.Add(stmt.Int(0), listId, stmt.Bytes(2), stmt.Bytes(3), &extensions,
-                  &platformExtensions);
+        const std::vector<std::string> extensions = SplitExtensionList(stmt.Bytes(6));
+        const std::vector<std::string> platformExtensions = SplitExtensionList(stmt.Bytes(7));
+        index.Add(stmt.Int(0), listId, identity, &extensions, &platformExtensions);
     }
     if (rc != SQLITE_DONE) {
         lastError = "cannot read the new signatures";

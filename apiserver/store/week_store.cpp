@@ -7,21 +7,25 @@
 
 namespace {
 
-// week_counts holds a few rows a week and is all the chart reads;
-// week_machines only tells whether a machine has reported in a week yet,
-// and under which verdict it counts there.
+// week_counts holds a few rows a week (by platform, vendor and verdict) and
+// is all the chart reads; week_machines only tells whether a machine has
+// reported in a week yet, and where it counts there.
 const char kWeeksSchema[] =
     "CREATE TABLE week_counts ("
     "  week INTEGER NOT NULL,"
+    "  platform BLOB NOT NULL,"
+    "  vendor BLOB NOT NULL,"
     "  verdict TEXT NOT NULL,"
     "  machines INTEGER NOT NULL,"
     "  reports INTEGER NOT NULL,"
-    "  PRIMARY KEY (week, verdict)) WITHOUT ROWID;"
+    "  PRIMARY KEY (week, platform, vendor, verdict)) WITHOUT ROWID;"
     "CREATE TABLE week_machines ("
     "  week INTEGER NOT NULL,"
     "  account_id INTEGER NOT NULL REFERENCES accounts(id),"
     "  host_name BLOB NOT NULL,"
     "  report_id INTEGER NOT NULL REFERENCES reports(id),"
+    "  platform BLOB NOT NULL,"
+    "  vendor BLOB NOT NULL,"
     "  verdict TEXT NOT NULL,"
     "  PRIMARY KEY (week, account_id, host_name)) WITHOUT ROWID;";
 
@@ -40,15 +44,16 @@ bool CWeekStore::Fail(const std::string& what) {
     return false;
 }
 
-bool CWeekStore::AddToWeek(int64_t monday, const std::string& verdict, int64_t machines,
-                           int64_t reports) {
+bool CWeekStore::AddToWeek(int64_t monday, const SWeekKey& key, int64_t machines, int64_t reports) {
     CStatement stmt(statements,
-                    "INSERT INTO week_counts (week, verdict, machines, reports) "
-                    "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (week, verdict) DO UPDATE SET "
+                    "INSERT INTO week_counts (week, platform, vendor, verdict, machines, reports) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+                    "ON CONFLICT (week, platform, vendor, verdict) DO UPDATE SET "
                     "machines = machines + excluded.machines, "
                     "reports = reports + excluded.reports");
-    return stmt.Ok() && stmt.BindInt(1, monday) && stmt.BindText(2, verdict) &&
-           stmt.BindInt(3, machines) && stmt.BindInt(4, reports) && stmt.Step() == SQLITE_DONE;
+    return stmt.Ok() && stmt.BindInt(1, monday) && stmt.BindBlob(2, key.platform) &&
+           stmt.BindBlob(3, key.vendor) && stmt.BindText(4, key.verdict) &&
+           stmt.BindInt(5, machines) && stmt.BindInt(6, reports) && stmt.Step() == SQLITE_DONE;
 }
 
 bool CWeekStore::Arrive(int64_t reportId, const CReportResults& results) {
@@ -62,7 +67,8 @@ bool CWeekStore::Arrive(int64_t reportId, const CReportResults& results) {
         accountId = report.Int(0);
         monday = WeekStart(DayOf(report.Int(1)));
     }
-    if (!AddToWeek(monday, results.verdict, 0, 1)) {
+    const SWeekKey key{results.platform, results.vendor, results.verdict};
+    if (!AddToWeek(monday, key, 0, 1)) {
         return Fail("cannot count the week's report");
     }
     if (results.verdict == kUnreadableVerdict) {
@@ -70,10 +76,10 @@ bool CWeekStore::Arrive(int64_t reportId, const CReportResults& results) {
     }
     bool known = false;
     int64_t latestReport = 0;
-    std::string wasVerdict;
+    SWeekKey was;
     {
         CStatement find(statements,
-                        "SELECT report_id, verdict FROM week_machines "
+                        "SELECT report_id, platform, vendor, verdict FROM week_machines "
                         "WHERE week = ?1 AND account_id = ?2 AND host_name = ?3");
         if (!find.Ok() || !find.BindInt(1, monday) || !find.BindInt(2, accountId) ||
             !find.BindBlob(3, results.hostName)) {
@@ -85,25 +91,29 @@ bool CWeekStore::Arrive(int64_t reportId, const CReportResults& results) {
         }
         known = rc == SQLITE_ROW;
         latestReport = known ? find.Int(0) : 0;
-        wasVerdict = known ? find.Bytes(1) : std::string();
+        if (known) {
+            was = SWeekKey{find.Bytes(1), find.Bytes(2), find.Bytes(3)};
+        }
     }
     if (known && latestReport > reportId) {
         return true;
     }
-    CStatement keep(statements, known ? "UPDATE week_machines SET report_id = ?4, verdict = ?5 "
+    CStatement keep(statements, known ? "UPDATE week_machines SET report_id = ?4, platform = ?5, "
+                                        "vendor = ?6, verdict = ?7 "
                                         "WHERE week = ?1 AND account_id = ?2 AND host_name = ?3"
                                       : "INSERT INTO week_machines (week, account_id, host_name, "
-                                        "report_id, verdict) VALUES (?1, ?2, ?3, ?4, ?5)");
+                                        "report_id, platform, vendor, verdict) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     if (!keep.Ok() || !keep.BindInt(1, monday) || !keep.BindInt(2, accountId) ||
         !keep.BindBlob(3, results.hostName) || !keep.BindInt(4, reportId) ||
-        !keep.BindText(5, results.verdict) || keep.Step() != SQLITE_DONE) {
+        !keep.BindBlob(5, key.platform) || !keep.BindBlob(6, key.vendor) ||
+        !keep.BindText(7, key.verdict) || keep.Step() != SQLITE_DONE) {
         return Fail("cannot keep the week's machine");
     }
-    if (known && wasVerdict == results.verdict) {
+    if (known && was == key) {
         return true;
     }
-    bool counted = (!known || AddToWeek(monday, wasVerdict, -1, 0)) &&
-                   AddToWeek(monday, results.verdict, 1, 0);
+    bool counted = (!known || AddToWeek(monday, was, -1, 0)) && AddToWeek(monday, key, 1, 0);
     return counted || Fail("cannot count the week's machine");
 }
 
@@ -131,12 +141,16 @@ bool CWeekStore::ArriveStored() {
     return rc == SQLITE_DONE || Fail("cannot read the stored reports");
 }
 
-bool CWeekStore::ReadTrend(int64_t fromDay, int64_t toDay, STrend& out) {
+bool CWeekStore::ReadTrend(int64_t fromDay, int64_t toDay, const SSignatureFilter& filter,
+                           STrend& out) {
     out = STrend();
-    CStatement stmt(statements,
-                    "SELECT week, verdict, machines, reports FROM week_counts "
-                    "WHERE week BETWEEN ?1 AND ?2 ORDER BY week");
-    if (!stmt.Ok() || !stmt.BindInt(1, WeekStart(fromDay)) || !stmt.BindInt(2, toDay)) {
+    static const std::string sql = std::string(
+                                       "SELECT week, verdict, machines, reports FROM week_counts "
+                                       "WHERE week BETWEEN ?3 AND ?4 AND ") +
+                                   kSignatureFilterSql + " ORDER BY week";
+    CStatement stmt(statements, sql.c_str());
+    if (!stmt.Ok() || !stmt.BindBlob(1, filter.platform) || !stmt.BindBlob(2, filter.vendor) ||
+        !stmt.BindInt(3, WeekStart(fromDay)) || !stmt.BindInt(4, toDay)) {
         return Fail("cannot read the weeks");
     }
     int rc;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/reports/signature_filter.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
 struct SWeekTrend {
@@ -43,13 +44,24 @@ class CWeekStore {
     // upgrade to the layout with weeks).
     bool ArriveStored();
 
-    // The weeks that overlap the days `fromDay` to `toDay`, both included.
-    bool ReadTrend(int64_t fromDay, int64_t toDay, STrend& out);
+    // The weeks that overlap the days `fromDay` to `toDay`, both included,
+    // of the reports and machines `filter` lets through.
+    bool ReadTrend(int64_t fromDay, int64_t toDay, const SSignatureFilter& filter, STrend& out);
 
     const std::string& LastError() const { return lastError; }
 
   private:
-    bool AddToWeek(int64_t monday, const std::string& verdict, int64_t machines, int64_t reports);
+    // Where a week counts a report or machine.
+    struct SWeekKey {
+        std::string platform;
+        std::string vendor;
+        std::string verdict;
+        bool operator==(const SWeekKey& other) const {
+            return platform == other.platform && vendor == other.vendor && verdict == other.verdict;
+        }
+    };
+
+    bool AddToWeek(int64_t monday, const SWeekKey& key, int64_t machines, int64_t reports);
     bool Fail(const std::string& what);
 
     CStatementCache& statements;

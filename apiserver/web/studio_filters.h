@@ -1,19 +1,35 @@
 // The studio page's filters, plain GET fields of the page's query read with
-// every size bounded: "from" and "to", days as "YYYY-MM-DD" (UTC), both
-// included. Without them the page covers the whole history.
+// every size bounded: "platform" ("WGL" or "GLX") and "vendor" (the GL
+// vendor as the driver wrote it) narrow every view's machines, the what-if's
+// and the weeks'; "from" and "to", days as "YYYY-MM-DD" (UTC), both
+// included, narrow the weeks. Without them the page covers every machine and
+// the whole history. Everything shown from them is escaped.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "apiserver/reports/iso_week.h"
+#include "apiserver/reports/signature_filter.h"
+
+// At most this long, without control characters.
+constexpr size_t kMaxVendorFilter = 100;
 
 struct SStudioFilters {
+    SSignatureFilter signatures;
     std::string from;  // as typed, once read
     std::string to;
     int64_t fromDay = kFirstCalendarDay;
     int64_t toDay = kLastCalendarDay;
-    std::string error;  // why the fields could not be read; then nothing is shown for them
+    // Why the fields could not be read; then the page is shown unfiltered.
+    std::string error;
+    std::string platformTyped;  // as given, to show again
+    std::string vendorTyped;
 };
 
 SStudioFilters ReadStudioFilters(const std::string& query);
+
+// The filters' form with what it was given, and what the page shows.
+std::string RenderFilters(const SStudioFilters& filters);
+// The hidden fields that carry the filters in another form of the page.
+std::string FilterFields(const SStudioFilters& filters);

@@ -191,7 +191,7 @@ std::string StudioPagePolicy() {
 
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
                              const std::vector<std::string>& rowNames,
-                             const std::string& sections) {
+                             const std::string& sections, const std::string& filters) {
     std::string html =
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<title>Duskward player reports</title><style>" +
@@ -211,6 +211,7 @@ std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummar
                 "</strong> reports stored before their results were kept are still being "
                 "judged; the figures here leave them out until then.</p>";
     }
+    html += filters;
     html += "<h2>Game will run</h2>" + VerdictChart(machines) +
             CountTable("verdicts", "Verdict", machines.verdicts, machines.machines,
                        "Share of machines");

@@ -10,10 +10,11 @@
 
 // `rowNames` names the feature rows in the order of the summaries' rows.
 // Shares count `machines`; the reports stand beside. `sections` is the
-// HTML of the page's forms with their answers (RenderWhatIf, RenderTrends).
+// HTML of the page's forms with their answers (RenderWhatIf, RenderTrends),
+// `filters` that of its filters (RenderFilters), shown before the shares.
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
                              const std::vector<std::string>& rowNames,
-                             const std::string& sections);
+                             const std::string& sections, const std::string& filters = "");
 
 // The page's Content-Security-Policy: nothing may load or run; only its own
 // style element applies, and forms go only to the page's own origin.

@@ -70,15 +70,16 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
     SWhatIfAnswer whatIf;
     STrend trend;
     if (!database.ReadSummary(kTopCount, kRecentCount, summary) ||
-        !database.ReadMachineSummary(kTopCount, machines) ||
-        (form.asked && !database.AnswerWhatIf(form.rules, kTopCount, whatIf)) ||
-        (filters.error.empty() && !database.ReadTrend(filters.fromDay, filters.toDay, trend))) {
+        !database.ReadMachineSummary(kTopCount, machines, filters.signatures) ||
+        (form.asked &&
+         !database.AnswerWhatIf(form.rules, kTopCount, whatIf, filters.signatures)) ||
+        !database.ReadTrend(filters.fromDay, filters.toDay, trend, filters.signatures)) {
         return TextAnswer(500, "the reports could not be read");
     }
     const std::string sections =
-        RenderWhatIf(form, whatIf, rowNames) + RenderTrends(filters, trend);
-    CHttpAnswer answer =
-        TextAnswer(200, RenderStudioPage(summary, machines, rowNames, sections));
+        RenderWhatIf(form, whatIf, rowNames, FilterFields(filters)) + RenderTrends(trend);
+    CHttpAnswer answer = TextAnswer(
+        200, RenderStudioPage(summary, machines, rowNames, sections, RenderFilters(filters)));
     answer.contentType = "text/html; charset=utf-8";
     // A summary behind a password stays out of caches, other pages' frames
     // and Referer headers.

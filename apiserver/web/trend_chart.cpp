@@ -183,28 +183,14 @@ std::string WeeksTable(const std::vector<SWeekTrend>& weeks,
     return html + "</table>";
 }
 
-std::string RangeForm(const SStudioFilters& filters) {
-    return "<form id=\"trends\" method=\"get\" action=\"/studio/\"><p><label>From "
-           "<input type=\"date\" name=\"from\" maxlength=\"10\" value=\"" +
-           HtmlEscape(filters.from) +
-           "\"></label> <label>to <input type=\"date\" name=\"to\" maxlength=\"10\" value=\"" +
-           HtmlEscape(filters.to) +
-           "\"></label> (UTC, both included; empty for the whole history) <button "
-           "type=\"submit\">Show the weeks</button></p></form>";
-}
-
 }  // namespace
 
-std::string RenderTrends(const SStudioFilters& filters, const STrend& trend) {
+std::string RenderTrends(const STrend& trend) {
     std::string html =
         "<h2>Weekly trends</h2><p id=\"trends-note\">ISO weeks (Monday to Sunday, UTC) of "
         "the time each report was received. A machine counts in every week it reported, as "
-        "its latest report of that week found it. A range shows the weeks that overlap "
-        "it.</p>" +
-        RangeForm(filters);
-    if (!filters.error.empty()) {
-        return html + "<p id=\"trend-error\">" + HtmlEscape(filters.error) + ".</p>";
-    }
+        "its latest report of that week found it. A range of days shows the weeks that "
+        "overlap it.</p>";
     const std::vector<SWeekTrend> weeks = EveryWeek(trend);
     if (weeks.empty()) {
         return html + "<p>No reports in these weeks.</p>";

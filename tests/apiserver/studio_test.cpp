@@ -159,10 +159,10 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
     for (const char* part : {"<script", "style=", "src=", "href="}) {
         EXPECT_EQ(page.body.find(part), std::string::npos) << part;
     }
-    // Two forms, the what-if's and the trends' range, which go to the page
+    // Two forms, the filters' and the what-if's, which go to the page
     // itself.
     EXPECT_EQ(Occurrences(page.body, "<form"), 2u);
-    for (const char* form : {"what-if", "trends"}) {
+    for (const char* form : {"filters", "what-if"}) {
         EXPECT_NE(page.body.find("<form id=\"" + std::string(form) +
                                  "\" method=\"get\" action=\"/studio/\">"),
                   std::string::npos)
@@ -362,7 +362,7 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
         weeklyReports += std::atol((*row)[1].str().c_str());
     }
     EXPECT_EQ(weeklyReports, sent);
-    // A range of days without reports, at the address the trends' form
+    // A range of days without reports, at the address the filters' form
     // sends its fields to, keeps its values.
     CProcessResult range = RunChromium(profile, {"--enable-logging=stderr", "--v=0", "--dump-dom",
                                                  url + "?from=1970-01-01&to=1970-01-07"});
@@ -371,6 +371,36 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     EXPECT_NE(range.out.find("No reports in these weeks."), std::string::npos) << range.out;
     EXPECT_EQ(range.out.find("id=\"trend-chart\""), std::string::npos);
     EXPECT_NE(range.out.find("value=\"1970-01-07\""), std::string::npos);
+    // The filters: every report came from GLX with the vendor "v"; under
+    // WGL there is no machine, and the what-if carries the filters along.
+    const struct {
+        const char* query;
+        long machines;
+    } filtered[] = {{"?platform=GLX&vendor=v", sent}, {"?platform=WGL&vendor=", 0}};
+    for (const auto& view : filtered) {
+        SCOPED_TRACE(view.query);
+        CProcessResult page = RunChromium(
+            profile, {"--enable-logging=stderr", "--v=0", "--dump-dom", url + view.query});
+        ASSERT_EQ(page.exitCode, 0) << page.err;
+        EXPECT_EQ(page.err.find("Content Security Policy"), std::string::npos) << page.err;
+        EXPECT_EQ(NumberById(page.out, "machine-count"), view.machines);
+        EXPECT_EQ(NumberById(page.out, "report-count"), sent);
+        EXPECT_NE(page.out.find("id=\"filters-shown\">Only the machines on "), std::string::npos);
+    }
+
+    // Screenshots of the views for the README: the what-if's answer and the
+    // weekly trends of one platform.
+    for (const auto& [name, query] :
+         {std::pair<const char*, const char*>{"studio-what-if.png", "?gl=3.3&ext=&row4=1"},
+          {"studio-trends.png", "?platform=GLX"}}) {
+        std::string view = std::filesystem::current_path().string() + "/" + name;
+        std::filesystem::remove(view);
+        CProcessResult taken =
+            RunChromium(profile, {"--hide-scrollbars", "--window-size=1100,3400",
+                                  "--screenshot=" + view, url + query});
+        ASSERT_EQ(taken.exitCode, 0) << taken.err;
+        EXPECT_TRUE(std::filesystem::exists(view)) << name;
+    }
 
     // The screenshot shows more than a blank page: ImageMagick counts its
     // colours.

@@ -95,21 +95,24 @@ struct SSent {
     const char* host;
     const char* glVersion;  // nullptr: an unreadable document
     int64_t receivedAt;
+    const char* platform;
+    const char* vendor;
 };
 
 // The verdict follows from the version alone: 4.5 "120%", 2.1 "Yes",
 // 1.5 "Just", 1.4 without buffer objects "No".
 const SSent kSent[] = {
-    {"bob", "shared", "1.4", At("2026-12-30", 9 * 3600)},
-    {"alice", "desk", "2.1", At("2026-12-31", 10 * 3600)},
-    {"alice", "desk", "4.5", At("2027-01-01", 12 * 3600)},  // her latest of the week
-    {"dave", "laptop", "1.5", At("2027-01-03", 86399)},
-    {"bob", "shared", "1.4", At("2026-12-30", 10 * 3600)},  // again: one machine
-    {"alice", "desk", "2.1", At("2027-01-04", 0)},          // the next week
-    {"carol", "shared", "1.4", At("2027-01-05", 0)},        // another account's machine
-    {"carol", "shared", nullptr, At("2027-01-06", 0)},      // a report, no machine
-    // Arrives last with an earlier time: still the laptop's latest report.
-    {"dave", "laptop", "4.5", At("2026-12-29", 0)},
+    {"bob", "shared", "1.4", At("2026-12-30", 9 * 3600), "WGL", "ATI"},
+    {"alice", "desk", "2.1", At("2026-12-31", 10 * 3600), "GLX", "Mesa"},
+    {"alice", "desk", "4.5", At("2027-01-01", 12 * 3600), "GLX", "Mesa"},  // her latest that week
+    {"dave", "laptop", "1.5", At("2027-01-03", 86399), "GLX", "NVIDIA"},
+    {"bob", "shared", "1.4", At("2026-12-30", 10 * 3600), "WGL", "ATI"},  // again: one machine
+    {"alice", "desk", "2.1", At("2027-01-04", 0), "GLX", "Mesa"},         // the next week
+    {"carol", "shared", "1.4", At("2027-01-05", 0), "WGL", "ATI"},  // another account's machine
+    {"carol", "shared", nullptr, At("2027-01-06", 0), "", ""},      // a report, no machine
+    // Arrives last with an earlier time: still the laptop's latest report,
+    // now under Windows.
+    {"dave", "laptop", "4.5", At("2026-12-29", 0), "WGL", "NVIDIA"},
 };
 
 // The known weeks of kSent.
@@ -155,9 +158,10 @@ class ApiServerTrends : public ::testing::Test {
             report[0].receivedAt = sent.receivedAt;
             if (sent.glVersion) {
                 report[0].document = std::string("{\"glVersion\":\"") + sent.glVersion +
-                                     "\",\"glRenderer\":\"r\",\"glVendor\":\"v\","
-                                     "\"glPlatform\":\"GLX\",\"glExtensions\":\"\","
-                                     "\"glPlatformExtensions\":\"\",\"hostName\":\"" +
+                                     "\",\"glRenderer\":\"r\",\"glVendor\":\"" + sent.vendor +
+                                     "\",\"glPlatform\":\"" + sent.platform +
+                                     "\",\"glExtensions\":\"\",\"glPlatformExtensions\":\"\","
+                                     "\"hostName\":\"" +
                                      sent.host + "\"}";
                 std::map<std::string, std::string> members;
                 ASSERT_TRUE(ReadStatsDocument(report[0].document, members));
@@ -171,9 +175,10 @@ class ApiServerTrends : public ::testing::Test {
     }
 
     STrend Trend(CApiDatabase& from, int64_t fromDay = kFirstCalendarDay,
-                 int64_t toDay = kLastCalendarDay) {
+                 int64_t toDay = kLastCalendarDay,
+                 const SSignatureFilter& filter = SSignatureFilter()) {
         STrend trend;
-        EXPECT_TRUE(from.ReadTrend(fromDay, toDay, trend)) << from.LastError();
+        EXPECT_TRUE(from.ReadTrend(fromDay, toDay, trend, filter)) << from.LastError();
         return trend;
     }
 
@@ -252,7 +257,7 @@ TEST_F(ApiServerTrends, AnUpgradeCountsTheStoredReportsWeeks) {
 
 TEST_F(ApiServerTrends, TheChartAndTableShowTheWeeks) {
     SendAll();
-    std::string html = RenderTrends(ReadStudioFilters(""), Trend(database));
+    std::string html = RenderTrends(Trend(database));
     EXPECT_NE(html.find("<svg id=\"trend-chart\""), std::string::npos) << html;
     EXPECT_NE(html.find("<title>2026-W53: 6 reports, 3 machines</title>"), std::string::npos);
     EXPECT_NE(html.find("<title>2026-W53: 120%, 2 of 3 machines (66.7%)</title>"),
@@ -284,26 +289,113 @@ TEST(ApiServerTrendChart, DrawsEveryWeekOfTheRangeUpToItsLimit) {
     trend.weeks[0].verdicts["Yes"] = 1;
     trend.weeks[1] = trend.weeks[0];
     trend.weeks[1].monday = monday + 14;
-    std::string html = RenderTrends(ReadStudioFilters(""), trend);
+    std::string html = RenderTrends(trend);
     EXPECT_NE(html.find("<tr><td>2027-W02</td><td>2027-01-11</td><td class=\"n\">0</td>"),
               std::string::npos)
         << html;
     EXPECT_EQ(html.find("The newest"), std::string::npos);
 
     trend.weeks[1].monday = monday + 7 * static_cast<int64_t>(kMaxChartWeeks);
-    html = RenderTrends(ReadStudioFilters(""), trend);
+    html = RenderTrends(trend);
     EXPECT_NE(html.find("The newest " + std::to_string(kMaxChartWeeks) + " weeks"),
               std::string::npos);
     EXPECT_EQ(html.find("<td>2027-W01</td>"), std::string::npos);
     EXPECT_NE(html.find("<td>2027-W02</td>"), std::string::npos);
 }
 
-TEST(ApiServerStudioFilters, ReadBoundedDaysAndRefuseTheRest) {
+// Platform and vendor narrow the machines of the shares, the what-if and
+// the weeks; a machine counts where its latest report (of the week) put it.
+TEST_F(ApiServerTrends, FiltersNarrowEveryView) {
+    SendAll();
+    using CVerdicts = std::map<std::string, int64_t>;
+    const struct {
+        const char* query;
+        int64_t machines;
+        CVerdicts verdicts;
+        int64_t today;  // what-if: those meeting today's rules, and 3.3
+        int64_t meeting;
+        std::vector<std::vector<int64_t>> weeks;  // Monday's day, reports, machines
+        std::vector<CVerdicts> weekVerdicts;
+    } cases[] = {
+        {"",
+         4,
+         {{"No", 2}, {"120%", 1}, {"Yes", 1}},
+         2,
+         1,
+         {{Day("2026-12-28"), 6, 3}, {Day("2027-01-04"), 3, 2}},
+         {{{"120%", 2}, {"No", 1}}, {{"No", 1}, {"Yes", 1}}}},
+        // Bob's, carol's and, as its latest report found it, dave's laptop.
+        {"platform=WGL",
+         3,
+         {{"No", 2}, {"120%", 1}},
+         1,
+         1,
+         {{Day("2026-12-28"), 3, 2}, {Day("2027-01-04"), 1, 1}},
+         {{{"120%", 1}, {"No", 1}}, {{"No", 1}}}},
+        // The laptop's report under Linux stays in its week, its machine left.
+        {"platform=GLX&vendor=NVIDIA", 0, {}, 0, 0, {{Day("2026-12-28"), 1, 0}}, {{}}},
+        {"vendor=Mesa",
+         1,
+         {{"Yes", 1}},
+         1,
+         0,
+         {{Day("2026-12-28"), 2, 1}, {Day("2027-01-04"), 1, 1}},
+         {{{"120%", 1}}, {{"Yes", 1}}}},
+        {"vendor=mesa", 0, {}, 0, 0, {}, {}},  // compared whole
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        SStudioFilters filters = ReadStudioFilters(c.query);
+        ASSERT_TRUE(filters.error.empty()) << filters.error;
+        SMachineSummary machines;
+        ASSERT_TRUE(database.ReadMachineSummary(10, machines, filters.signatures))
+            << database.LastError();
+        EXPECT_EQ(machines.machines, c.machines);
+        CVerdicts verdicts;
+        for (const SMachineCount& verdict : machines.verdicts) {
+            verdicts[verdict.name] = verdict.machines;
+        }
+        EXPECT_EQ(verdicts, c.verdicts);
+        SWhatIfAnswer whatIf;
+        ASSERT_TRUE(database.AnswerWhatIf(ReadWhatIfForm("gl=3.3", FeatureRowNames().size()).rules,
+                                          10, whatIf, filters.signatures))
+            << database.LastError();
+        EXPECT_EQ(whatIf.machines, c.machines);
+        EXPECT_EQ(whatIf.today, c.today);
+        EXPECT_EQ(whatIf.meeting, c.meeting);
+        STrend trend = Trend(database, filters.fromDay, filters.toDay, filters.signatures);
+        std::vector<std::vector<int64_t>> weeks;
+        std::vector<CVerdicts> weekVerdicts;
+        for (const SWeekTrend& week : trend.weeks) {
+            weeks.push_back({week.monday, week.reports, week.machines});
+            weekVerdicts.push_back(week.verdicts);
+        }
+        EXPECT_EQ(weeks, c.weeks);
+        EXPECT_EQ(weekVerdicts, c.weekVerdicts);
+    }
+}
+
+TEST(ApiServerStudioFilters, ReadBoundedFieldsAndRefuseTheRest) {
+    const std::string longVendor(kMaxVendorFilter + 1, 'v');
     const struct {
         std::string query;
         const char* from;  // nullptr: refused
         const char* to;
+        const char* platform = "";
+        std::string vendor = "";
     } cases[] = {
+        {"platform=GLX&vendor=NVIDIA+Corporation", "1970-01-01", "9999-12-31", "GLX",
+         "NVIDIA Corporation"},
+        {"platform=WGL&vendor=%3Cb%3E", "1970-01-01", "9999-12-31", "WGL", "<b>"},
+        {"platform=&vendor=", "1970-01-01", "9999-12-31"},
+        {"vendor=" + std::string(kMaxVendorFilter, 'v'), "1970-01-01", "9999-12-31", "",
+         std::string(kMaxVendorFilter, 'v')},
+        {"platform=glx", nullptr, nullptr},
+        {"platform=D3D", nullptr, nullptr},
+        {"vendor=" + longVendor, nullptr, nullptr},
+        {"vendor=A%0AB", nullptr, nullptr},
+        {"vendor=A%7F", nullptr, nullptr},
+        {"platform=GLX&platform=WGL", nullptr, nullptr},
         {"", "1970-01-01", "9999-12-31"},
         {"from=2027-01-04", "2027-01-04", "9999-12-31"},
         {"from=2027-01-04&to=2027-01-04&gl=3.3", "2027-01-04", "2027-01-04"},
@@ -324,17 +416,36 @@ TEST(ApiServerStudioFilters, ReadBoundedDaysAndRefuseTheRest) {
         // A refused range shows nothing, so it is the whole history.
         EXPECT_EQ(CalendarDay(filters.fromDay), c.from ? c.from : "1970-01-01");
         EXPECT_EQ(CalendarDay(filters.toDay), c.to ? c.to : "9999-12-31");
+        EXPECT_EQ(filters.signatures.platform, c.platform);
+        EXPECT_EQ(filters.signatures.vendor, c.vendor);
     }
 }
 
+// What the filters were given comes back escaped, in their form, in what
+// the page says it shows, and in the fields the what-if carries.
 TEST(ApiServerStudioFilters, ShowWhatTheyWereGivenEscaped) {
-    SStudioFilters filters = ReadStudioFilters("from=%22%3E%3Cscript%3E&to=2027-01-04");
-    ASSERT_FALSE(filters.error.empty());
-    std::string html = RenderTrends(filters, STrend());
+    SStudioFilters refused = ReadStudioFilters("from=%22%3E%3Cscript%3E&to=2027-01-04");
+    ASSERT_FALSE(refused.error.empty());
+    std::string html = RenderFilters(refused);
     EXPECT_EQ(html.find("<script"), std::string::npos) << html;
     EXPECT_NE(html.find("value=\"&quot;&gt;&lt;script&gt;\""), std::string::npos) << html;
-    EXPECT_NE(html.find("id=\"trend-error\""), std::string::npos);
-    EXPECT_EQ(html.find("trend-chart"), std::string::npos);
+    EXPECT_NE(html.find("id=\"filters-error\""), std::string::npos);
+    EXPECT_EQ(FilterFields(refused), "");
+
+    SStudioFilters taken =
+        ReadStudioFilters("platform=WGL&vendor=%22%3E%3Cscript%3E&from=2027-01-04");
+    ASSERT_TRUE(taken.error.empty()) << taken.error;
+    html = RenderFilters(taken) + FilterFields(taken);
+    EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+    EXPECT_NE(html.find("<option selected>WGL</option>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Only the machines on WGL with the GL vendor \"&quot;&gt;&lt;script&gt;\""),
+              std::string::npos)
+        << html;
+    EXPECT_NE(
+        html.find("<input type=\"hidden\" name=\"vendor\" value=\"&quot;&gt;&lt;script&gt;\">"),
+        std::string::npos);
+    EXPECT_NE(html.find("<input type=\"hidden\" name=\"from\" value=\"2027-01-04\">"),
+              std::string::npos);
 }
 
 }  // namespace
