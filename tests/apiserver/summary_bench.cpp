@@ -16,8 +16,8 @@
 //
 //   summary_bench [--server PATH] --machines MACHINES LISTS
 //       that many machines with that many distinct extension lists: the
-//       p50 and p99 of the studio page, a what-if answer and the trends of
-//       a range of days
+//       p50 and p99 of the studio page, what-if answers, the trends of a
+//       range of days and filtered views
 //
 // --server runs another build of gloamtest-apiserver (an older one, say).
 #include <stdlib.h>
@@ -276,6 +276,9 @@ bool MeasureMachines(STarget& target, int64_t machines, int64_t lists) {
          "generated_25+GL_EXT_generated_26+GL_EXT_generated_27+GL_EXT_generated_28+GL_EXT_"
          "generated_29+GL_EXT_generated_30"},
         {"trends of a range of days", "?from=2026-01-01&to=2026-06-30"},
+        {"filtered by platform and vendor", "?platform=WGL&vendor=AMD"},
+        {"what-if filtered by platform, with a range of days",
+         "?platform=GLX&from=2026-01-01&to=2026-06-30&gl=3.3&row4=1"},
     };
     for (const auto& view : views) {
         std::vector<double> times = FetchPage(target, kPageRequests, view.query);
