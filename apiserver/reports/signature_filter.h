@@ -1,15 +1,22 @@
 // Which machines a view of the studio page counts: those whose signature has
-// the platform ("WGL", "GLX") and GL vendor asked for; an empty one matches
-// any. Compared whole, as the driver wrote them.
+// the platform ("WGL", "GLX") and GL vendor asked for (an empty one matches
+// any; compared whole, as the driver wrote them), and, when Dated, whose
+// latest report was received in the weeks that overlap the days `fromDay`
+// to `toDay`.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "apiserver/reports/iso_week.h"
 
 struct SSignatureFilter {
     std::string platform;
     std::string vendor;
+    int64_t fromDay = kFirstCalendarDay;
+    int64_t toDay = kLastCalendarDay;
 
-    bool Any() const { return !platform.empty() || !vendor.empty(); }
+    bool Dated() const { return fromDay != kFirstCalendarDay || toDay != kLastCalendarDay; }
     bool Matches(const std::string& signaturePlatform, const std::string& signatureVendor) const {
         return (platform.empty() || platform == signaturePlatform) &&
                (vendor.empty() || vendor == signatureVendor);

@@ -1,6 +1,7 @@
 #include "apiserver/store/api_database.h"
 
 #include "apiserver/signin/secure_random.h"
+#include "apiserver/store/latest_weeks.h"
 #include "apiserver/store/signature_reads.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
@@ -218,7 +219,7 @@ bool CApiDatabase::CreateLayout(const std::string& path) {
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
         !Exec(kCountsIndexSchema) || !Exec(CMachineStore::Schema()) ||
-        !Exec(CWeekStore::Schema()) || !WriteSchemaVersion() ||
+        !Exec(CWeekStore::Schema()) || !Exec(CLatestWeeks::Schema()) || !WriteSchemaVersion() ||
         !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
@@ -253,7 +254,8 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (version < kMachinesSchemaVersion && !Exec(CMachineStore::Schema())) {
         return Fail("cannot add the machines to " + path);
     }
-    if (version < kWeeksSchemaVersion && !Exec(CWeekStore::Schema())) {
+    if (version < kWeeksSchemaVersion &&
+        (!Exec(CWeekStore::Schema()) || !Exec(CLatestWeeks::Schema()))) {
         return Fail("cannot add the weeks to " + path);
     }
     if (version < kResultsSchemaVersion && !Exec(kResultsSchema)) {
@@ -284,6 +286,9 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
         if (!weeks.ArriveStored()) {
             lastError = "cannot count the weeks in " + path + ": " + weeks.LastError();
             return false;
+        }
+        if (!CLatestWeeks(statements).CountStored()) {
+            return Fail("cannot count the machines' weeks in " + path);
         }
     }
     if (!WriteSchemaVersion() || !transaction.Commit()) {
@@ -497,8 +502,28 @@ bool CApiDatabase::ReadJudgingProgress(SJudgingProgress& progress) {
 
 bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
                                       const SSignatureFilter& filter) {
-    return OnMachines(
-        [&](CMachineStore& store) { return store.ReadSummary(top, out, filter); });
+    if (!filter.Dated()) {
+        return OnMachines(
+            [&](CMachineStore& store) { return store.ReadSummary(top, out, filter); });
+    }
+    std::string error = "cannot read the machines' weeks";
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CSignatureMachines dated;
+        if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
+            return false;
+        }
+        CMachineStore store(readerStatements);
+        if (!store.ReadSummary(top, out, filter, &dated)) {
+            error = store.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error;
+    }
+    return read;
 }
 
 bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
@@ -514,6 +539,15 @@ bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAn
             error = reads.LastError();
             return false;
         }
+        CSignatureMachines dated;
+        if (!filter.Dated()) {
+            return true;
+        }
+        if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
+            error = "cannot read the machines' weeks";
+            return false;
+        }
+        machines.assign(dated.begin(), dated.end());
         return true;
     });
     if (!read) {

@@ -275,11 +275,11 @@ bool CMachineStore::ReportCount(const char* kind, const std::string& name, int64
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out,
-                                const SSignatureFilter& filter) {
+bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out, const SSignatureFilter& filter,
+                                const std::unordered_map<int64_t, int64_t>* dated) {
     out = SMachineSummary();
     static const std::string sql =
-        std::string("SELECT machines, verdict, row_outcomes, missing, renderer, gl_version "
+        std::string("SELECT machines, verdict, row_outcomes, missing, renderer, gl_version, id "
                     "FROM signatures WHERE machines > 0 AND ") +
         kSignatureFilterSql;
     CStatement stmt(statements, sql.c_str());
@@ -290,7 +290,14 @@ bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out,
     const std::string outcomes = {kRowPass, kRowConditional, kRowFail};
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
-        const int64_t machines = stmt.Int(0);
+        int64_t machines = stmt.Int(0);
+        if (dated) {
+            auto found = dated->find(stmt.Int(6));
+            machines = found == dated->end() ? 0 : found->second;
+            if (machines == 0) {
+                continue;
+            }
+        }
         const std::string rows = stmt.Bytes(2);
         out.machines += machines;
         ++out.signatures;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
@@ -55,8 +56,10 @@ class CMachineStore {
 
     // The summary with the `top` most common renderers, versions and
     // missing extensions, with the reports of each from the running counts,
-    // of the machines `filter` lets through.
-    bool ReadSummary(size_t top, SMachineSummary& out, const SSignatureFilter& filter);
+    // of the machines `filter` lets through; `dated`, when given, holds the
+    // machines to count by signature id instead of all of each.
+    bool ReadSummary(size_t top, SMachineSummary& out, const SSignatureFilter& filter,
+                     const std::unordered_map<int64_t, int64_t>* dated = nullptr);
 
     const std::string& LastError() const { return lastError; }
 

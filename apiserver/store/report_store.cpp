@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "apiserver/store/latest_weeks.h"
 #include "apiserver/store/machine_store.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
@@ -54,7 +55,9 @@ bool CReportStore::InsertResults(int64_t reportId, const CReportResults& results
     if (results.verdict == kUnreadableVerdict) {
         return ok;
     }
-    ok = ok && CMachineStore(statements).Arrive(reportId, results);
+    CLatestWeeks latest(statements);
+    ok = ok && latest.Before(reportId, results.hostName) &&
+         CMachineStore(statements).Arrive(reportId, results) && latest.After();
     ok = ok && AddToCount(kRendererCount, results.renderer) &&
          AddToCount(kVersionCount, results.glVersion);
     for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {

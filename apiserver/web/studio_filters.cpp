@@ -53,6 +53,8 @@ std::string ReadFields(CFormFields& fields, SStudioFilters& filters) {
     }
     filters.signatures.platform = filters.platformTyped;
     filters.signatures.vendor = filters.vendorTyped;
+    filters.signatures.fromDay = filters.fromDay;
+    filters.signatures.toDay = filters.toDay;
     return "";
 }
 
@@ -117,9 +119,10 @@ std::string RenderFilters(const SStudioFilters& filters) {
             "\"></label> <label>to <input type=\"date\" name=\"to\" value=\"" +
             HtmlEscape(filters.to) +
             "\"></label> <button type=\"submit\">Show</button></p></form>"
-            "<p id=\"filters-note\">Platform and vendor narrow every share, the what-if and the "
-            "trends (the reports beside the shares stay those of every machine); the days "
-            "narrow the trends, UTC, both included.</p>";
+            "<p id=\"filters-note\">The filters narrow every share, the what-if and the trends "
+            "(the reports beside the shares stay those of every machine). Days are UTC, both "
+            "included: the shares and the what-if count the machines whose latest report came "
+            "in the weeks that overlap them, as that report found them.</p>";
     if (!filters.error.empty()) {
         return html + "<p id=\"filters-error\">" + HtmlEscape(filters.error) +
                "; every machine and week is shown.</p>";

@@ -1,9 +1,10 @@
 // The studio page's filters, plain GET fields of the page's query read with
-// every size bounded: "platform" ("WGL" or "GLX") and "vendor" (the GL
-// vendor as the driver wrote it) narrow every view's machines, the what-if's
-// and the weeks'; "from" and "to", days as "YYYY-MM-DD" (UTC), both
-// included, narrow the weeks. Without them the page covers every machine and
-// the whole history. Everything shown from them is escaped.
+// every size bounded: "platform" ("WGL" or "GLX"), "vendor" (the GL vendor
+// as the driver wrote it) and "from" and "to", days as "YYYY-MM-DD" (UTC),
+// both included, narrow every view: the shares and the what-if to the
+// machines whose latest report is of the weeks that overlap the days, the
+// trends to those weeks. Without them the page covers every machine and the
+// whole history. Everything shown from them is escaped.
 #pragma once
 
 #include <cstdint>

@@ -254,6 +254,10 @@ bool AddGeneratedMachines(const std::string& path, int64_t machines, int64_t lis
         "GROUP BY week, signatures.platform, signatures.vendor, signatures.verdict "
         "ON CONFLICT (week, platform, vendor, verdict) DO UPDATE SET "
         "machines = machines + excluded.machines, reports = reports + excluded.reports;"
+        "INSERT INTO latest_weeks (week, signature_id, machines) "
+        "SELECT received_at / 86400 - (received_at / 86400 + 3) % 7 AS week, signature_id, "
+        "count(*) FROM generated WHERE true GROUP BY week, signature_id "
+        "ON CONFLICT (week, signature_id) DO UPDATE SET machines = machines + excluded.machines;"
         "DROP TABLE generated; DROP TABLE added;"
         "COMMIT;";
     CConnection connection(path);

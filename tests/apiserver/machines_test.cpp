@@ -199,16 +199,16 @@ TEST_F(ApiServerMachines, AnUpgradeCountsTheStoredReportsMachines) {
         const char* drop;
     } layouts[] = {
         {4, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines;"},
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"},
         {3, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
             "DROP INDEX report_counts_by_count;"},
         {2, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
             "DROP INDEX report_counts_by_count;"
             "DROP TABLE sign_in_places; DROP TABLE server_settings;"},
         {1, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
             "DROP TABLE sign_in_places; DROP TABLE server_settings; DROP TABLE report_counts;"
             "DROP TABLE report_results; DROP TABLE admin_password;"},
     };

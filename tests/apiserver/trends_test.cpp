@@ -220,17 +220,19 @@ TEST_F(ApiServerTrends, ARangeOfDaysShowsTheWeeksThatOverlapIt) {
     }
 }
 
-// A database of layout 5 gets its weeks from the stored reports when
-// opened; one of layout 1 as its reports are judged.
+// A database of layout 5 gets its weeks, and its machines by the week of
+// their latest report, from the stored reports and machines when opened;
+// one of layout 1 as its reports are judged.
 TEST_F(ApiServerTrends, AnUpgradeCountsTheStoredReportsWeeks) {
     SendAll();
     const struct {
         int version;
         const char* drop;
     } layouts[] = {
-        {5, "DROP TABLE week_counts; DROP TABLE week_machines;"},
+        {5, "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"},
         {1,
-         "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE machines;"
+         "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
+         "DROP TABLE machines;"
          "DROP TABLE signatures; DROP TABLE extension_lists; DROP TABLE sign_in_places;"
          "DROP TABLE server_settings; DROP TABLE report_counts; DROP TABLE report_results;"
          "DROP TABLE admin_password;"},
@@ -252,6 +254,12 @@ TEST_F(ApiServerTrends, AnUpgradeCountsTheStoredReportsWeeks) {
             ASSERT_TRUE(upgraded.JudgeStoredBatch(4, judging)) << upgraded.LastError();
         } while (judging.left > 0);
         ExpectTheKnownWeeks(Trend(upgraded));
+        // The machines by the week of their latest report too.
+        SMachineSummary dated;
+        ASSERT_TRUE(
+            upgraded.ReadMachineSummary(10, dated, ReadStudioFilters("from=2027-01-04").signatures))
+            << upgraded.LastError();
+        EXPECT_EQ(dated.machines, 2);
     }
 }
 
@@ -342,6 +350,23 @@ TEST_F(ApiServerTrends, FiltersNarrowEveryView) {
          {{Day("2026-12-28"), 2, 1}, {Day("2027-01-04"), 1, 1}},
          {{{"120%", 1}}, {{"Yes", 1}}}},
         {"vendor=mesa", 0, {}, 0, 0, {}, {}},  // compared whole
+        // The machines whose latest report came in the range: alice's desk
+        // and carol's; the laptop's last report has an earlier time.
+        {"from=2027-01-04",
+         2,
+         {{"No", 1}, {"Yes", 1}},
+         1,
+         0,
+         {{Day("2027-01-04"), 3, 2}},
+         {{{"No", 1}, {"Yes", 1}}}},
+        {"from=2026-12-28&to=2027-01-03&platform=WGL",
+         2,
+         {{"No", 1}, {"120%", 1}},
+         1,
+         1,
+         {{Day("2026-12-28"), 3, 2}},
+         {{{"120%", 1}, {"No", 1}}}},
+        {"to=2026-12-27", 0, {}, 0, 0, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
