@@ -275,7 +275,7 @@ bool MeasureMachines(STarget& target, int64_t machines, int64_t lists) {
          "generated_21+GL_EXT_generated_22+GL_EXT_generated_23+GL_EXT_generated_24+GL_EXT_"
          "generated_25+GL_EXT_generated_26+GL_EXT_generated_27+GL_EXT_generated_28+GL_EXT_"
          "generated_29+GL_EXT_generated_30"},
-        {"trends of a range of days", "?from=2026-01-01&to=2026-06-30"},
+        {"a range of days (shares and trends)", "?from=2026-01-01&to=2026-06-30"},
         {"filtered by platform and vendor", "?platform=WGL&vendor=AMD"},
         {"what-if filtered by platform, with a range of days",
          "?platform=GLX&from=2026-01-01&to=2026-06-30&gl=3.3&row4=1"},
