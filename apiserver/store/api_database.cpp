@@ -1,6 +1,8 @@
 #include "apiserver/store/api_database.h"
 
 #include "apiserver/signin/secure_random.h"
+#include "apiserver/store/latest_weeks.h"
+#include "apiserver/store/signature_reads.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
 
@@ -85,6 +87,8 @@ constexpr int kSignInPlacesSchemaVersion = 3;
 constexpr int kCountsIndexSchemaVersion = 4;
 // Added in layout 5: the machines (CMachineStore::Schema).
 constexpr int kMachinesSchemaVersion = 5;
+// Added in layout 6: the weekly trends (CWeekStore::Schema).
+constexpr int kWeeksSchemaVersion = 6;
 
 // The file holds the applications' signing secrets: it and any folder made
 // for it are for the owner alone. SQLite gives its journal files the mode
@@ -214,7 +218,8 @@ bool CApiDatabase::CreateLayout(const std::string& path) {
     }
     CTransaction transaction(db);
     if (!transaction.Begun() || !Exec(kSchema) || !Exec(kResultsSchema) || !AddSignInPlaces() ||
-        !Exec(kCountsIndexSchema) || !Exec(CMachineStore::Schema()) || !WriteSchemaVersion() ||
+        !Exec(kCountsIndexSchema) || !Exec(CMachineStore::Schema()) ||
+        !Exec(CWeekStore::Schema()) || !Exec(CLatestWeeks::Schema()) || !WriteSchemaVersion() ||
         !transaction.Commit()) {
         return Fail("cannot create the tables in " + path);
     }
@@ -244,10 +249,14 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
     if (!transaction.Begun()) {
         return Fail("cannot upgrade " + path);
     }
-    // The machines' tables come first: judging the stored reports counts
-    // their machines as at arrival.
+    // The machines' and weeks' tables come first: judging the stored
+    // reports counts their machines and weeks as at arrival.
     if (version < kMachinesSchemaVersion && !Exec(CMachineStore::Schema())) {
         return Fail("cannot add the machines to " + path);
+    }
+    if (version < kWeeksSchemaVersion &&
+        (!Exec(CWeekStore::Schema()) || !Exec(CLatestWeeks::Schema()))) {
+        return Fail("cannot add the weeks to " + path);
     }
     if (version < kResultsSchemaVersion && !Exec(kResultsSchema)) {
         return Fail("cannot add the report results to " + path);
@@ -270,6 +279,16 @@ bool CApiDatabase::Upgrade(const std::string& path, int version) {
         if (!machines.ArriveStored()) {
             lastError = "cannot count the machines in " + path + ": " + machines.LastError();
             return false;
+        }
+    }
+    if (version >= kResultsSchemaVersion && version < kWeeksSchemaVersion) {
+        CWeekStore weeks(statements);
+        if (!weeks.ArriveStored()) {
+            lastError = "cannot count the weeks in " + path + ": " + weeks.LastError();
+            return false;
+        }
+        if (!CLatestWeeks(statements).CountStored()) {
+            return Fail("cannot count the machines' weeks in " + path);
         }
     }
     if (!WriteSchemaVersion() || !transaction.Commit()) {
@@ -500,20 +519,79 @@ bool CApiDatabase::ReadJudgingProgress(SJudgingProgress& progress) {
            Fail("cannot read how many reports are left to judge");
 }
 
-bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out) {
-    return OnMachines([top, &out](CMachineStore& store) { return store.ReadSummary(top, out); });
+bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
+                                      const SSignatureFilter& filter) {
+    if (!filter.Dated()) {
+        return OnMachines(
+            [&](CMachineStore& store) { return store.ReadSummary(top, out, filter); });
+    }
+    std::string error = "cannot read the machines' weeks";
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CSignatureMachines dated;
+        if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
+            return false;
+        }
+        CMachineStore store(readerStatements);
+        if (!store.ReadSummary(top, out, filter, &dated)) {
+            error = store.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error;
+    }
+    return read;
 }
 
-bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out) {
-    CWhatIf whatIf(rules);
-    auto add = [&whatIf](int64_t machines, const std::string& glVersion,
-                         const std::string& renderer, const std::vector<std::string>& extensions,
-                         const std::vector<std::string>& platformExtensions) {
-        whatIf.Add(machines, glVersion, renderer, extensions, platformExtensions);
-    };
-    if (!OnMachines([&add](CMachineStore& store) { return store.ForEachSignature(add); })) {
+bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
+                                const SSignatureFilter& filter) {
+    // The index is brought up to date and the machines read in one read
+    // transaction, so both are of one moment.
+    std::lock_guard<std::mutex> indexLock(whatIfMutex);
+    std::vector<std::pair<int64_t, int64_t>> machines;
+    std::string error;
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CSignatureReads reads(readerStatements);
+        if (!reads.AddNewSignatures(whatIfIndex) || !reads.ReadMachines(machines)) {
+            error = reads.LastError();
+            return false;
+        }
+        CSignatureMachines dated;
+        if (!filter.Dated()) {
+            return true;
+        }
+        if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
+            error = "cannot read the machines' weeks";
+            return false;
+        }
+        machines.assign(dated.begin(), dated.end());
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? "cannot read the signatures" : error;
         return false;
     }
-    out = whatIf.Answer(top);
+    out = whatIfIndex.Answer(rules, filter, machines, top);
     return true;
+}
+
+bool CApiDatabase::ReadTrend(int64_t fromDay, int64_t toDay, STrend& out,
+                             const SSignatureFilter& filter) {
+    std::string error;
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        CWeekStore weeks(readerStatements);
+        if (!weeks.ReadTrend(fromDay, toDay, filter, out)) {
+            error = weeks.LastError();
+            return false;
+        }
+        return true;
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? "cannot read the weeks" : error;
+    }
+    return read;
 }

@@ -20,15 +20,16 @@
 #include "apiserver/store/sqlite_reader.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 #include "apiserver/store/unjudged_reports.h"
+#include "apiserver/store/week_store.h"
 
 struct sqlite3;
 
 class CApiDatabase {
   public:
     // The layout this code reads and writes, kept in SQLite's user_version.
-    // A database of an older layout (1 to 4) is upgraded when it is opened;
+    // A database of an older layout (1 to 5) is upgraded when it is opened;
     // the reports of layout 1 are judged afterwards (JudgeStoredBatch).
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     CApiDatabase() = default;
     ~CApiDatabase();
@@ -85,11 +86,19 @@ class CApiDatabase {
     // left (0: all are judged).
     bool JudgeStoredBatch(size_t batch, SJudgingProgress& progress);
     bool ReadJudgingProgress(SJudgingProgress& progress);
-    // The machines' summary with the `top` most common of each list.
-    bool ReadMachineSummary(size_t top, SMachineSummary& out);
+    // The machines' summary with the `top` most common of each list; the
+    // `filter` narrows the machines (the reports beside are all of them),
+    // the what-if's and the weeks' too.
+    bool ReadMachineSummary(size_t top, SMachineSummary& out,
+                            const SSignatureFilter& filter = SSignatureFilter());
     // The what-if over every machine's signature, with the `top` most common
-    // renderers and versions lost.
-    bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out);
+    // renderers and versions lost; the signatures are decided once each, as
+    // an answer first meets them.
+    bool AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
+                      const SSignatureFilter& filter = SSignatureFilter());
+    // The weeks that overlap the days `fromDay` to `toDay` (iso_week.h).
+    bool ReadTrend(int64_t fromDay, int64_t toDay, STrend& out,
+                   const SSignatureFilter& filter = SSignatureFilter());
 
   private:
     bool CreateLayout(const std::string& path);
@@ -122,4 +131,7 @@ class CApiDatabase {
     // At most this many reports share a transaction.
     static constexpr size_t kReportsPerCommit = 64;
     CGroupCommit reportCommits{kReportsPerCommit};
+    // The what-if's signatures, decided once each; one answer at a time.
+    std::mutex whatIfMutex;
+    CWhatIfIndex whatIfIndex;
 };

@@ -294,19 +294,29 @@ bool CMachineStore::ReportCount(const char* kind, const std::string& name, int64
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out) {
+bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out, const SSignatureFilter& filter,
+                                const std::unordered_map<int64_t, int64_t>* dated) {
     out = SMachineSummary();
-    CStatement stmt(statements,
-                    "SELECT machines, verdict, row_outcomes, missing, renderer, gl_version "
-                    "FROM signatures WHERE machines > 0");
-    if (!stmt.Ok()) {
+    static const std::string sql =
+        std::string("SELECT machines, verdict, row_outcomes, missing, renderer, gl_version, id "
+                    "FROM signatures WHERE machines > 0 AND ") +
+        kSignatureFilterSql;
+    CStatement stmt(statements, sql.c_str());
+    if (!stmt.Ok() || !stmt.BindBlob(1, filter.platform) || !stmt.BindBlob(2, filter.vendor)) {
         return Fail("cannot read the signatures");
     }
     CCounts verdicts, renderers, versions, missing;
     const std::string outcomes = {kRowPass, kRowConditional, kRowFail};
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
-        const int64_t machines = stmt.Int(0);
+        int64_t machines = stmt.Int(0);
+        if (dated) {
+            auto found = dated->find(stmt.Int(6));
+            machines = found == dated->end() ? 0 : found->second;
+            if (machines == 0) {
+                continue;
+            }
+        }
         const std::string rows = stmt.Bytes(2);
         out.machines += machines;
         ++out.signatures;
@@ -350,30 +360,4 @@ bool CMachineStore::ReadSummary(size_t top, SMachineSummary& out) {
         }
     }
     return true;
-}
-
-bool CMachineStore::ForEachSignature(const CSignatureVisitor& each) {
-    CStatement stmt(statements,
-                    "SELECT signatures.machines, signatures.gl_version, signatures.renderer, "
-                    "signatures.list_id, extension_lists.extensions, "
-                    "extension_lists.platform_extensions FROM signatures "
-                    "JOIN extension_lists ON extension_lists.id = signatures.list_id "
-                    "WHERE signatures.machines > 0 ORDER BY signatures.list_id");
-    if (!stmt.Ok()) {
-        return Fail("cannot read the signatures");
-    }
-    int64_t listId = -1;
-    std::vector<std::string> extensions;
-    std::vector<std::string> platformExtensions;
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        // SQLite reads a column only when asked: the lists once per list.
-        if (stmt.Int(3) != listId) {
-            listId = stmt.Int(3);
-            extensions = SplitExtensionList(stmt.Bytes(4));
-            platformExtensions = SplitExtensionList(stmt.Bytes(5));
-        }
-        each(stmt.Int(0), stmt.Bytes(1), stmt.Bytes(2), extensions, platformExtensions);
-    }
-    return rc == SQLITE_DONE || Fail("cannot read the signatures");
 }

@@ -10,11 +10,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/reports/signature_filter.h"
 #include "apiserver/store/sqlite_statement_cache.h"
 
 // A name with the machines counted under it and the reports beside them.
@@ -43,12 +44,6 @@ struct SMachineReport {
     int64_t receivedAt = 0;
 };
 
-// One signature's machines with what its driver reported, the extension
-// lists split into names.
-using CSignatureVisitor = std::function<void(
-    int64_t machines, const std::string& glVersion, const std::string& renderer,
-    const std::vector<std::string>& extensions, const std::vector<std::string>& platformExtensions)>;
-
 class CMachineStore {
   public:
     explicit CMachineStore(CStatementCache& statements)
@@ -69,11 +64,11 @@ class CMachineStore {
     bool ArriveStored();
 
     // The summary with the `top` most common renderers, versions and
-    // missing extensions, with the reports of each from the running counts.
-    bool ReadSummary(size_t top, SMachineSummary& out);
-    // Calls `each` for every signature with machines; the signatures that
-    // share an extension list come together and the list is split once.
-    bool ForEachSignature(const CSignatureVisitor& each);
+    // missing extensions, with the reports of each from the running counts,
+    // of the machines `filter` lets through; `dated`, when given, holds the
+    // machines to count by signature id instead of all of each.
+    bool ReadSummary(size_t top, SMachineSummary& out, const SSignatureFilter& filter,
+                     const std::unordered_map<int64_t, int64_t>* dated = nullptr);
 
     const std::string& LastError() const { return lastError; }
 

@@ -2,9 +2,11 @@
 
 #include <map>
 
+#include "apiserver/store/latest_weeks.h"
 #include "apiserver/store/machine_store.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
+#include "apiserver/store/week_store.h"
 #include "webapi/stats_reader.h"
 
 namespace {
@@ -74,11 +76,14 @@ bool CReportStore::InsertResults(const SMachineReport& report, const CReportResu
         !stmt.BindBlob(5, results.glVersion) || stmt.Step() != SQLITE_DONE) {
         return false;
     }
-    bool ok = AddToCount(kReportsCount, "") && AddToCount(kVerdictCount, results.verdict);
+    bool ok = AddToCount(kReportsCount, "") && AddToCount(kVerdictCount, results.verdict) &&
+              CWeekStore(statements).Arrive(report.reportId, results);
     if (results.verdict == kUnreadableVerdict) {
         return ok;
     }
-    ok = ok && CMachineStore(statements).Arrive(report, results);
+    CLatestWeeks latest(statements);
+    ok = ok && latest.Before(report.reportId, results.hostName) &&
+         CMachineStore(statements).Arrive(report, results) && latest.After();
     ok = ok && AddToCount(kRendererCount, results.renderer) &&
          AddToCount(kVersionCount, results.glVersion);
     for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {

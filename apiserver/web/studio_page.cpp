@@ -199,7 +199,8 @@ std::string OutcomeWords(const std::string& outcomes, const std::vector<std::str
 }
 
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
-                             const std::vector<std::string>& rowNames, const std::string& whatIf) {
+                             const std::vector<std::string>& rowNames,
+                             const std::string& sections, const std::string& filters) {
     std::string html = StudioPageHead("Duskward player reports");
     html += "<p class=\"total\"><strong id=\"machine-count\">" +
             std::to_string(machines.machines) +
@@ -216,11 +217,12 @@ std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummar
                 "</strong> reports stored before their results were kept are still being "
                 "judged; the figures here leave them out until then.</p>";
     }
+    html += filters;
     html += "<h2>Game will run</h2>" + VerdictChart(machines) +
             CountTable("verdicts", "Verdict", machines.verdicts, machines.machines,
                        "Share of machines");
     html += "<h2>Feature rows (machines)</h2>" + RowsTable(summary, machines, rowNames);
-    html += whatIf;
+    html += sections;
     html += "<h2>Most common renderers</h2>" +
             CountTable("renderers", "Renderer", machines.renderers, machines.machines,
                        "Share of machines");

@@ -12,10 +12,12 @@
 constexpr char kStudioReportsPath[] = "/studio/reports/";
 
 // `rowNames` names the feature rows in the order of the summaries' rows.
-// Shares count `machines`; the reports stand beside. `whatIf` is the
-// what-if section's HTML (RenderWhatIf).
+// Shares count `machines`; the reports stand beside. `sections` is the
+// HTML of the page's forms with their answers (RenderWhatIf, RenderTrends),
+// `filters` that of its filters (RenderFilters), shown before the shares.
 std::string RenderStudioPage(const CReportSummary& summary, const SMachineSummary& machines,
-                             const std::vector<std::string>& rowNames, const std::string& whatIf);
+                             const std::vector<std::string>& rowNames,
+                             const std::string& sections, const std::string& filters = "");
 
 // The document's start up to its heading `title`, with the one style element
 // that the policy allows; every studio page begins with it.

@@ -6,7 +6,9 @@
 #include "apiserver/signin/basic_auth.h"
 #include "apiserver/web/api_service.h"
 #include "apiserver/web/report_page.h"
+#include "apiserver/web/studio_filters.h"
 #include "apiserver/web/studio_page.h"
+#include "apiserver/web/trend_chart.h"
 #include "apiserver/web/what_if_form.h"
 
 namespace {
@@ -68,17 +70,24 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
     if (path.compare(0, std::strlen(kStudioReportsPath), kStudioReportsPath) == 0) {
         return StudioAnswer(ReportPage(path));
     }
-    SWhatIfForm form = ReadWhatIfForm(TargetQuery(request.target), rowNames.size());
+    const std::string query = TargetQuery(request.target);
+    SWhatIfForm form = ReadWhatIfForm(query, rowNames.size());
+    SStudioFilters filters = ReadStudioFilters(query);
     CReportSummary summary;
     SMachineSummary machines;
     SWhatIfAnswer whatIf;
+    STrend trend;
     if (!database.ReadSummary(kTopCount, kRecentCount, summary) ||
-        !database.ReadMachineSummary(kTopCount, machines) ||
-        (form.asked && !database.AnswerWhatIf(form.rules, kTopCount, whatIf))) {
+        !database.ReadMachineSummary(kTopCount, machines, filters.signatures) ||
+        (form.asked &&
+         !database.AnswerWhatIf(form.rules, kTopCount, whatIf, filters.signatures)) ||
+        !database.ReadTrend(filters.fromDay, filters.toDay, trend, filters.signatures)) {
         return TextAnswer(500, "the reports could not be read");
     }
+    const std::string sections =
+        RenderWhatIf(form, whatIf, rowNames, FilterFields(filters)) + RenderTrends(trend);
     return StudioAnswer(TextAnswer(
-        200, RenderStudioPage(summary, machines, rowNames, RenderWhatIf(form, whatIf, rowNames))));
+        200, RenderStudioPage(summary, machines, rowNames, sections, RenderFilters(filters))));
 }
 
 CHttpAnswer CStudioService::ReportPage(const std::string& path) {

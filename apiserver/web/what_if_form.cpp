@@ -147,7 +147,7 @@ SWhatIfForm ReadWhatIfForm(const std::string& query, size_t rowCount) {
 }
 
 std::string RenderWhatIf(const SWhatIfForm& form, const SWhatIfAnswer& answer,
-                         const std::vector<std::string>& rowNames) {
+                         const std::vector<std::string>& rowNames, const std::string& carried) {
     std::string html =
         "<h2>What if Duskward required more?</h2>"
         "<p>Requirements on top of today's rules (the program's verdict is not \"No\" or "
@@ -169,7 +169,7 @@ std::string RenderWhatIf(const SWhatIfForm& form, const SWhatIfAnswer& answer,
         html += " <label><input type=\"checkbox\" name=\"" + RowField(row) + "\" value=\"1\"" +
                 (checked ? " checked" : "") + "> " + HtmlEscape(rowNames[row]) + "</label>";
     }
-    html += "</p><p><button type=\"submit\">Count the machines</button></p></form>";
+    html += "</p>" + carried + "<p><button type=\"submit\">Count the machines</button></p></form>";
     if (!form.error.empty()) {
         return html + "<p id=\"what-if-error\">" + HtmlEscape(form.error) + ".</p>";
     }

@@ -28,6 +28,8 @@ struct SWhatIfForm {
 // present when feature row N must pass. An empty query asks nothing.
 SWhatIfForm ReadWhatIfForm(const std::string& query, size_t rowCount);
 
-// The form as `form` filled it, with `answer` when something was asked.
+// The form as `form` filled it, with `answer` when something was asked;
+// `carried` is markup the form sends along (the page's filters).
 std::string RenderWhatIf(const SWhatIfForm& form, const SWhatIfAnswer& answer,
-                         const std::vector<std::string>& rowNames);
+                         const std::vector<std::string>& rowNames,
+                         const std::string& carried = "");

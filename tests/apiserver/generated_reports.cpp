@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "apiserver/reports/report_results.h"
+#include "apiserver/store/api_database.h"
 #include "tests/apiserver/first_layout.h"
 #include "webapi/stats_reader.h"
 
@@ -160,4 +163,103 @@ bool AddJudgedReports(const std::string& path, int64_t reports, std::string& err
                    std::to_string(kDrivers) + " WHERE r.id >= " + std::to_string(first) + ";" +
                    "INSERT INTO report_counts (kind, name, count) " + RecountSql() + ";COMMIT;",
                error);
+}
+
+namespace {
+
+constexpr int64_t kSignaturesPerList = 4;
+constexpr int64_t kGeneratedWeeks = 52;
+constexpr size_t kExtensionPool = 400;
+constexpr size_t kStoredBatch = 500;
+const char* const kVendors[] = {"NVIDIA Corporation", "AMD", "Intel", "Mesa"};
+
+// About 250 of kExtensionPool names, a different choice for each list,
+// with the extensions the feature rows look for now and then.
+std::string GeneratedExtensionList(int64_t list) {
+    uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(list + 1);
+    std::string names;
+    for (size_t n = 0; n < kExtensionPool; ++n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        if ((state >> 33) % 8 < 5) {
+            names += (names.empty() ? "GL_EXT_generated_" : " GL_EXT_generated_") +
+                     std::to_string(n);
+        }
+    }
+    for (size_t tracked = 0; tracked < std::size(kExtensions); ++tracked) {
+        if (((list >> tracked) & 1) && *kExtensions[tracked]) {
+            names += std::string(" ") + kExtensions[tracked];
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+bool AddGeneratedMachines(const std::string& path, int64_t machines, int64_t lists,
+                          std::string& error) {
+    CApiDatabase database;
+    if (!database.Open(path)) {
+        error = database.LastError();
+        return false;
+    }
+    const int64_t signatures = lists * kSignaturesPerList;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::vector<CNewReport> batch;
+    for (int64_t signature = 0; signature < signatures; ++signature) {
+        const int64_t list = signature / kSignaturesPerList;
+        std::map<std::string, std::string> members = {
+            {"glVersion", Version(static_cast<size_t>(signature))},
+            {"glRenderer", "Renderer " + std::to_string(signature)},
+            {"glVendor", kVendors[list % std::size(kVendors)]},
+            {"glPlatform", list % 2 ? "WGL" : "GLX"},
+            {"glExtensions", GeneratedExtensionList(list)},
+            {"glPlatformExtensions", ""},
+            {"hostName", "signature " + std::to_string(signature)},
+        };
+        CNewReport report;
+        report.accountId = 1;
+        report.applicationId = 1;
+        report.receivedAt = now;
+        report.document = "{}";
+        report.results = JudgeReport(members);
+        batch.push_back(report);
+        if (batch.size() == kStoredBatch || signature + 1 == signatures) {
+            if (!database.StoreReports(batch)) {
+                error = database.LastError();
+                return false;
+            }
+            batch.clear();
+        }
+    }
+    // Machine n beyond the signatures' own is at signature 1 + n % S,
+    // reported (n % 52) weeks ago; report and signature ids run alike.
+    const std::string s = std::to_string(signatures);
+    const std::string sql =
+        "BEGIN;"
+        "CREATE TEMP TABLE generated AS WITH RECURSIVE n(i) AS (SELECT " + s +
+        " UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + std::to_string(machines) +
+        ") SELECT i, 1 + i % " + s + " AS signature_id, " + std::to_string(now) + " - (i % " +
+        std::to_string(kGeneratedWeeks) + ") * 604800 AS received_at FROM n;"
+        "INSERT INTO machines (account_id, host_name, report_id, received_at, signature_id) "
+        "SELECT 1, CAST('machine ' || i AS BLOB), signature_id, received_at, signature_id "
+        "FROM generated;"
+        "CREATE TEMP TABLE added (signature_id INTEGER PRIMARY KEY, machines INTEGER);"
+        "INSERT INTO added SELECT signature_id, count(*) FROM generated GROUP BY signature_id;"
+        "UPDATE signatures SET machines = machines + "
+        "coalesce((SELECT machines FROM added WHERE added.signature_id = signatures.id), 0);"
+        "INSERT INTO week_counts (week, platform, vendor, verdict, machines, reports) "
+        "SELECT received_at / 86400 - (received_at / 86400 + 3) % 7 AS week, "
+        "signatures.platform, signatures.vendor, signatures.verdict, count(*), count(*) "
+        "FROM generated JOIN signatures ON signatures.id = generated.signature_id WHERE true "
+        "GROUP BY week, signatures.platform, signatures.vendor, signatures.verdict "
+        "ON CONFLICT (week, platform, vendor, verdict) DO UPDATE SET "
+        "machines = machines + excluded.machines, reports = reports + excluded.reports;"
+        "INSERT INTO latest_weeks (week, signature_id, machines) "
+        "SELECT received_at / 86400 - (received_at / 86400 + 3) % 7 AS week, signature_id, "
+        "count(*) FROM generated WHERE true GROUP BY week, signature_id "
+        "ON CONFLICT (week, signature_id) DO UPDATE SET machines = machines + excluded.machines;"
+        "DROP TABLE generated; DROP TABLE added;"
+        "COMMIT;";
+    CConnection connection(path);
+    return connection.Exec(sql, error);
 }

@@ -35,3 +35,13 @@ std::string RecountSql();
 
 // The document of generated report `id`, as stored.
 std::string GeneratedDocument(int64_t id);
+
+// Adds `machines` machines with `lists` distinct extension lists to the
+// current layout's database at `path` (made by "init", with application and
+// account 1): four signatures per list (renderer names of their own, a few
+// GL versions, vendors and both platforms), each stored as a report through
+// the server's own arrival bookkeeping, then the rest of the machines with
+// bulk SQL at those signatures, one report each spread over the last 52
+// weeks. False with `error`.
+bool AddGeneratedMachines(const std::string& path, int64_t machines, int64_t lists,
+                          std::string& error);

@@ -198,13 +198,17 @@ TEST_F(ApiServerMachines, AnUpgradeCountsTheStoredReportsMachines) {
         int version;
         const char* drop;
     } layouts[] = {
-        {4, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"},
+        {4, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"},
         {3, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
             "DROP INDEX report_counts_by_count;"},
         {2, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
             "DROP INDEX report_counts_by_count;"
             "DROP TABLE sign_in_places; DROP TABLE server_settings;"},
         {1, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
+            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
             "DROP TABLE sign_in_places; DROP TABLE server_settings; DROP TABLE report_counts;"
             "DROP TABLE report_results; DROP TABLE admin_password;"},
     };
@@ -309,6 +313,53 @@ TEST_F(ApiServerMachines, AWhatIfCountsTheMachinesThatWouldStillRunIt) {
         EXPECT_EQ(renderers, c.lostRenderers);
         EXPECT_EQ(versions, c.lostVersions);
     }
+}
+
+// The what-if decides each signature once, when an answer first meets it:
+// signatures and machines that arrive after an answer count in the next,
+// as they do for a server that meets them all at once.
+TEST_F(ApiServerMachines, AWhatIfCountsWhatArrivedSinceItsLastAnswer) {
+    auto answer = [](CApiDatabase& from, const char* query) {
+        SWhatIfAnswer out;
+        EXPECT_TRUE(from.AnswerWhatIf(ReadWhatIfForm(query, FeatureRowNames().size()).rules, 10,
+                                      out))
+            << from.LastError();
+        return out;
+    };
+    Send(kSent, 3);  // alice's desk, bob's shared computer
+    SWhatIfAnswer first = answer(database, "gl=3.3");
+    EXPECT_EQ(first.machines, 2);
+    EXPECT_EQ(first.today, 1);
+    EXPECT_EQ(first.meeting, 0);
+    // Then dave's laptop and tower, carol, and alice's new driver: a known
+    // signature, new ones of a known list and new lists.
+    Send(kSent + 3, std::size(kSent) - 3);
+    CApiDatabase fresh;
+    ASSERT_TRUE(fresh.Open(path)) << fresh.LastError();
+    for (const char* query : {"gl=3.3", "ext=GL_EXT_texture_array", "row4=1&gl=2"}) {
+        SCOPED_TRACE(query);
+        SWhatIfAnswer later = answer(database, query);
+        SWhatIfAnswer whole = answer(fresh, query);
+        EXPECT_EQ(later.machines, kMachines);
+        EXPECT_EQ(later.today, 3);
+        EXPECT_EQ(later.meeting, whole.meeting);
+        ASSERT_EQ(later.lostRenderers.size(), whole.lostRenderers.size());
+        for (size_t n = 0; n < later.lostRenderers.size(); ++n) {
+            EXPECT_EQ(later.lostRenderers[n].name, whole.lostRenderers[n].name);
+            EXPECT_EQ(later.lostRenderers[n].machines, whole.lostRenderers[n].machines);
+        }
+    }
+    EXPECT_EQ(answer(database, "gl=3.3").meeting, 1);
+    EXPECT_EQ(answer(database, "ext=GL_EXT_texture_array").meeting, 1);
+    // Another renderer with the laptop's lists: its shaders pass with
+    // reservations only through the lists' shader extensions.
+    const SDriver otherGeForce = {kGeForce.version, "GeForce FX 5600", kGeForce.extensions};
+    const SSent erin = {"erin", "pc", &otherGeForce};
+    Send(&erin, 1);
+    SWhatIfAnswer shaders = answer(database, "row0=1");
+    EXPECT_EQ(shaders.machines, kMachines + 1);
+    EXPECT_EQ(shaders.today, 4);
+    EXPECT_EQ(shaders.meeting, 4);
 }
 
 TEST(ApiServerWhatIfForm, ReadsBoundedFieldsAndRefusesTheRest) {

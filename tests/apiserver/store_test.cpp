@@ -204,6 +204,7 @@ TEST_F(ApiServerStore, TheTopListsAreReadFromTheTopOfAnIndex) {
                 sqlite3_exec(db,
                              "DROP INDEX report_counts_by_count; DROP TABLE machines; "
                              "DROP TABLE signatures; DROP TABLE extension_lists; "
+                             "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks; "
                              "PRAGMA user_version = 3;",
                              nullptr, nullptr, nullptr),
                 SQLITE_OK);

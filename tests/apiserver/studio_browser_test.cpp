@@ -2,7 +2,7 @@
 // in with the studio password, the what-if form filled in and sent with the
 // mouse, and its answer read on the page the form led to, with nothing the
 // page's policy had to refuse; the answer's screenshot is left in the
-// test's working folder as studio-what-if.png.
+// test's working folder as studio-what-if-typed.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,7 +138,7 @@ TEST_F(ApiServerStudioBrowser, TheWhatIfFormSentWithTheMouseShowsItsAnswer) {
 
     // The answer as the README shows it: more than a blank page, by the
     // number of colours ImageMagick counts.
-    const std::string shot = std::filesystem::current_path().string() + "/studio-what-if.png";
+    const std::string shot = std::filesystem::current_path().string() + "/studio-what-if-typed.png";
     std::filesystem::remove(shot);
     ASSERT_TRUE(browser.Screenshot(shot)) << browser.Error();
     CProcessResult colours;

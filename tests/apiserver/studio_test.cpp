@@ -162,10 +162,15 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
     // Its only links are to the reports' own pages.
     EXPECT_EQ(Occurrences(page.body, "href="), Occurrences(page.body, "href=\"/studio/reports/"));
     EXPECT_EQ(Occurrences(page.body, "href="), std::size(kDrivers));
-    // One form, the what-if's, which goes to the page itself.
-    EXPECT_EQ(Occurrences(page.body, "<form"), 1u);
-    EXPECT_NE(page.body.find("<form id=\"what-if\" method=\"get\" action=\"/studio/\">"),
-              std::string::npos);
+    // Two forms, the filters' and the what-if's, which go to the page
+    // itself.
+    EXPECT_EQ(Occurrences(page.body, "<form"), 2u);
+    for (const char* form : {"filters", "what-if"}) {
+        EXPECT_NE(page.body.find("<form id=\"" + std::string(form) +
+                                 "\" method=\"get\" action=\"/studio/\">"),
+                  std::string::npos)
+            << form;
+    }
     EXPECT_EQ(HeaderValue(page, "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(HeaderValue(page, "Cache-Control"), "no-store");
     EXPECT_EQ(HeaderValue(page, "Referrer-Policy"), "no-referrer");
@@ -404,7 +409,12 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
         EXPECT_EQ(TableCount(dom.out, driver.verdict), kCopies) << driver.verdict;
     }
     EXPECT_NE(dom.out.find(">25.0%</text>"), std::string::npos) << "the chart's labels";
-    EXPECT_EQ(Occurrences(dom.out, "<rect "), std::size(kDrivers));
+    const size_t verdictChart = dom.out.find("id=\"verdict-chart\"");
+    ASSERT_NE(verdictChart, std::string::npos);
+    EXPECT_EQ(Occurrences(dom.out.substr(verdictChart, dom.out.find("</svg>", verdictChart) -
+                                                           verdictChart),
+                          "<rect "),
+              std::size(kDrivers));
     EXPECT_NE(dom.out.find("Every test passed test"), std::string::npos);
 
     // The what-if form's answer, at the address the form sends its fields
@@ -444,6 +454,56 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
         {"--hide-scrollbars", "--window-size=1100,1400", "--screenshot=" + reportShot, reportUrl});
     ASSERT_EQ(reportScreenshot.exitCode, 0) << reportScreenshot.err;
     EXPECT_TRUE(std::filesystem::exists(reportShot));
+    // The weekly trends: the chart, and the weeks' table whose reports add
+    // up to those sent (all in this week, or two if the test spans Monday).
+    EXPECT_NE(dom.out.find("<svg id=\"trend-chart\""), std::string::npos);
+    long weeklyReports = 0;
+    const std::regex weekRow("<tr><td>[0-9]{4}-W[0-9]{2}</td><td>[-0-9]{10}</td><td "
+                             "class=\"n\">([0-9]+)</td>");
+    for (std::sregex_iterator row(dom.out.begin(), dom.out.end(), weekRow), end; row != end;
+         ++row) {
+        weeklyReports += std::atol((*row)[1].str().c_str());
+    }
+    EXPECT_EQ(weeklyReports, sent);
+    // A range of days without reports, at the address the filters' form
+    // sends its fields to, keeps its values.
+    CProcessResult range = RunChromium(profile, {"--enable-logging=stderr", "--v=0", "--dump-dom",
+                                                 url + "?from=1970-01-01&to=1970-01-07"});
+    ASSERT_EQ(range.exitCode, 0) << range.err;
+    EXPECT_EQ(range.err.find("Content Security Policy"), std::string::npos) << range.err;
+    EXPECT_NE(range.out.find("No reports in these weeks."), std::string::npos) << range.out;
+    EXPECT_EQ(range.out.find("id=\"trend-chart\""), std::string::npos);
+    EXPECT_NE(range.out.find("value=\"1970-01-07\""), std::string::npos);
+    // The filters: every report came from GLX with the vendor "v"; under
+    // WGL there is no machine, and the what-if carries the filters along.
+    const struct {
+        const char* query;
+        long machines;
+    } filtered[] = {{"?platform=GLX&vendor=v", sent}, {"?platform=WGL&vendor=", 0}};
+    for (const auto& view : filtered) {
+        SCOPED_TRACE(view.query);
+        CProcessResult page = RunChromium(
+            profile, {"--enable-logging=stderr", "--v=0", "--dump-dom", url + view.query});
+        ASSERT_EQ(page.exitCode, 0) << page.err;
+        EXPECT_EQ(page.err.find("Content Security Policy"), std::string::npos) << page.err;
+        EXPECT_EQ(NumberById(page.out, "machine-count"), view.machines);
+        EXPECT_EQ(NumberById(page.out, "report-count"), sent);
+        EXPECT_NE(page.out.find("id=\"filters-shown\">Only the machines on "), std::string::npos);
+    }
+
+    // Screenshots of the views for the README: the what-if's answer and the
+    // weekly trends of one platform.
+    for (const auto& [name, query] :
+         {std::pair<const char*, const char*>{"studio-what-if.png", "?gl=3.3&ext=&row4=1"},
+          {"studio-trends.png", "?platform=GLX"}}) {
+        std::string view = std::filesystem::current_path().string() + "/" + name;
+        std::filesystem::remove(view);
+        CProcessResult taken =
+            RunChromium(profile, {"--hide-scrollbars", "--window-size=1100,3400",
+                                  "--screenshot=" + view, url + query});
+        ASSERT_EQ(taken.exitCode, 0) << taken.err;
+        EXPECT_TRUE(std::filesystem::exists(view)) << name;
+    }
 
     // The screenshot shows more than a blank page: ImageMagick counts its
     // colours.

@@ -14,6 +14,11 @@
 //       stored reports ends, and the rate of reports from 8 clients in the
 //       first seconds after the first answer
 //
+//   summary_bench [--server PATH] --machines MACHINES LISTS
+//       that many machines with that many distinct extension lists: the
+//       p50 and p99 of the studio page, what-if answers, the trends of a
+//       range of days and filtered views
+//
 // --server runs another build of gloamtest-apiserver (an older one, say).
 #include <stdlib.h>
 
@@ -142,9 +147,11 @@ SIngest Ingest(const STarget& target, const std::atomic<bool>& stop) {
     return result;
 }
 
-// Fetches the studio page `count` times; the times in ms.
-std::vector<double> FetchPage(const STarget& target, int count) {
-    std::string request = RawRequest("GET", "/studio/", "", BasicAuth("studio", kStudioPassword));
+// Fetches the studio page `count` times, with `query` when given; the
+// times in ms.
+std::vector<double> FetchPage(const STarget& target, int count, const std::string& query = "") {
+    std::string request = RawRequest("GET", "/studio/" + query, "",
+                                     BasicAuth("studio", kStudioPassword));
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
         Clock::time_point start = Clock::now();
@@ -175,7 +182,9 @@ bool RunCommand(const STarget& target, std::vector<std::string> args, const std:
     return true;
 }
 
-bool MeasurePage(STarget& target, int64_t count) {
+// A new database with an application, the player account and the studio's
+// password, made by the server's own commands.
+bool InitDatabase(STarget& target) {
     CProcessResult result;
     // The production cost of the studio's hash: its sign-in is part of what
     // the first request costs; later ones are answered from the server's
@@ -189,6 +198,13 @@ bool MeasurePage(STarget& target, int64_t count) {
     if (!RunCommand(target, {"add-account", "--user", kUser}, std::string(kPassword) + "\n",
                     result) ||
         !RunCommand(target, {"set-admin-password"}, std::string(kStudioPassword) + "\n", result)) {
+        return false;
+    }
+    return true;
+}
+
+bool MeasurePage(STarget& target, int64_t count) {
+    if (!InitDatabase(target)) {
         return false;
     }
     Clock::time_point start = Clock::now();
@@ -224,6 +240,54 @@ bool MeasurePage(STarget& target, int64_t count) {
         Percentile(beside, 0.5), Percentile(beside, 0.99), kPageRequests);
     PrintIngest("no page fetched", quiet);
     PrintIngest("while the page is fetched again and again", busy);
+    target.process.Stop(kCommandTimeoutMs);
+    return true;
+}
+
+bool MeasureMachines(STarget& target, int64_t machines, int64_t lists) {
+    if (!InitDatabase(target)) {
+        return false;
+    }
+    Clock::time_point start = Clock::now();
+    std::string error;
+    if (!AddGeneratedMachines(target.database, machines, lists, error)) {
+        std::fprintf(stderr, "summary_bench: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("%lld machines with %lld extension lists stored in %.1f s\n",
+                static_cast<long long>(machines), static_cast<long long>(lists),
+                Seconds(start));
+    if (!Serve(target) || FetchPage(target, 1).empty()) {
+        return false;
+    }
+    const struct {
+        const char* what;
+        const char* query;
+    } views[] = {
+        {"studio page", ""},
+        {"what-if (3.3, array textures, shadows)", "?gl=3.3&ext=GL_EXT_texture_array&row4=1"},
+        {"what-if (2.1 and 30 extensions)",
+         "?gl=2.1&ext=GL_EXT_generated_1+GL_EXT_generated_2+GL_EXT_generated_3+GL_EXT_generated_"
+         "4+GL_EXT_generated_5+GL_EXT_generated_6+GL_EXT_generated_7+GL_EXT_generated_8+GL_EXT_"
+         "generated_9+GL_EXT_generated_10+GL_EXT_generated_11+GL_EXT_generated_12+GL_EXT_"
+         "generated_13+GL_EXT_generated_14+GL_EXT_generated_15+GL_EXT_generated_16+GL_EXT_"
+         "generated_17+GL_EXT_generated_18+GL_EXT_generated_19+GL_EXT_generated_20+GL_EXT_"
+         "generated_21+GL_EXT_generated_22+GL_EXT_generated_23+GL_EXT_generated_24+GL_EXT_"
+         "generated_25+GL_EXT_generated_26+GL_EXT_generated_27+GL_EXT_generated_28+GL_EXT_"
+         "generated_29+GL_EXT_generated_30"},
+        {"a range of days (shares and trends)", "?from=2026-01-01&to=2026-06-30"},
+        {"filtered by platform and vendor", "?platform=WGL&vendor=AMD"},
+        {"what-if filtered by platform, with a range of days",
+         "?platform=GLX&from=2026-01-01&to=2026-06-30&gl=3.3&row4=1"},
+    };
+    for (const auto& view : views) {
+        std::vector<double> times = FetchPage(target, kPageRequests, view.query);
+        if (times.empty()) {
+            return false;
+        }
+        std::printf("  %s: p50 %.1f ms, p99 %.1f ms (%d requests)\n", view.what,
+                    Percentile(times, 0.5), Percentile(times, 0.99), kPageRequests);
+    }
     target.process.Stop(kCommandTimeoutMs);
     return true;
 }
@@ -296,10 +360,14 @@ int main(int argc, char** argv) {
     std::vector<int64_t> counts;
     std::string binary = CReferenceServer::BinaryPath();
     bool upgrade = false;
+    int64_t machineLists = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--server" && i + 1 < argc) {
             binary = argv[++i];
+        } else if (arg == "--machines" && i + 2 < argc) {
+            counts.push_back(std::atoll(argv[++i]));
+            machineLists = std::atoll(argv[++i]);
         } else if (arg == "--upgrade") {
             upgrade = true;
         } else {
@@ -320,7 +388,10 @@ int main(int argc, char** argv) {
         target.binary = binary;
         target.database = folder + "/summary-" + std::to_string(count) + ".db";
         target.log = folder + "/server-" + std::to_string(count) + ".log";
-        if (!(upgrade ? MeasureUpgrade(target, count) : MeasurePage(target, count))) {
+        const bool measured = machineLists > 0 ? MeasureMachines(target, count, machineLists)
+                              : upgrade        ? MeasureUpgrade(target, count)
+                                               : MeasurePage(target, count);
+        if (!measured) {
             status = 1;
             break;
         }
