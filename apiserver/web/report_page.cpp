@@ -6,9 +6,7 @@
 #include "apiserver/web/json_layout.h"
 #include "apiserver/web/studio_page.h"
 #include "apiserver/web/utc_time.h"
-#include "diagnosis/diagnosis.h"
-#include "verdict/capability_flags.h"
-#include "webapi/stats_document.h"
+#include "apiserver/reports/report_diagnosis.h"
 #include "webapi/stats_reader.h"
 
 namespace {
@@ -17,25 +15,10 @@ std::string Row(const char* name, const std::string& valueHtml) {
     return std::string("<tr><th>") + name + "</th><td>" + valueHtml + "</td></tr>";
 }
 
-std::string Member(const std::map<std::string, std::string>& members, const char* name) {
-    auto it = members.find(name);
-    return it == members.end() ? std::string() : it->second;
-}
-
-// The diagnosis from what the report carries: the GL strings and the
-// extension lists. The program also reads the system's adapters and
-// whether the session is a remote one, which a report does not carry.
+// The diagnosis from what the report carries (DiagnoseReport).
 std::string DiagnosisSection(const std::map<std::string, std::string>& members,
                              const std::vector<std::string>& rowNames) {
-    SDiagnosisInput input;
-    input.vendor = Member(members, kStatsVendor);
-    input.renderer = Member(members, kStatsRenderer);
-    input.version = Member(members, kStatsVersion);
-    input.platform = Member(members, kStatsPlatform);
-    input.flags =
-        CapabilityFlagsFor(input.version, SplitExtensionList(Member(members, kStatsExtensions)),
-                           SplitExtensionList(Member(members, kStatsPlatformExtensions)));
-    SDiagnosis diagnosis = Diagnose(input);
+    SDiagnosis diagnosis = DiagnoseReport(members);
     std::string html = "<h2>Diagnosis</h2><table id=\"diagnosis\">" +
                        Row("Situation", HtmlEscape(SituationKey(diagnosis.situation))) +
                        Row("Advice", diagnosis.advice.empty() ? "None: every row passed"

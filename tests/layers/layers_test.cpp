@@ -40,7 +40,7 @@ const SLayer kLayers[] = {
     // The reference server: its HTTP server knows nothing else of it.
     {"apiserver/http", {"util"}},
     {"apiserver/signin", {"util", "webapi"}},
-    {"apiserver/reports", {"util", "verdict", "webapi"}},
+    {"apiserver/reports", {"util", "verdict", "diagnosis", "webapi"}},
     {"apiserver/store", {"apiserver/reports", "apiserver/signin"}},
     {"apiserver/web", {"apiserver/http", "apiserver/store", "webapi"}},
     {"apiserver", {"apiserver/web"}},
