@@ -461,13 +461,13 @@ bool CPgDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
         std::vector<CNamedCount> failing;
         std::vector<CNamedCount> rows;
         const int64_t limit = static_cast<int64_t>(top);
-        if (!transaction.Begun() || !ReadTop(connection, report_count::kReports, 1, totals) ||
-            !ReadTop(connection, report_count::kFailing, 1, failing) ||
-            !ReadTop(connection, report_count::kVerdict, kNoLimit, out.verdicts) ||
-            !ReadTop(connection, report_count::kRow, kNoLimit, rows) ||
-            !ReadTop(connection, report_count::kRenderer, limit, out.renderers) ||
-            !ReadTop(connection, report_count::kVersion, limit, out.glVersions) ||
-            !ReadTop(connection, report_count::kMissing, limit, out.missing) ||
+        if (!transaction.Begun() || !ReadTop(connection, kReportsCount, 1, totals) ||
+            !ReadTop(connection, kFailingCount, 1, failing) ||
+            !ReadTop(connection, kVerdictCount, kNoLimit, out.verdicts) ||
+            !ReadTop(connection, kRowCount, kNoLimit, rows) ||
+            !ReadTop(connection, kRendererCount, limit, out.renderers) ||
+            !ReadTop(connection, kVersionCount, limit, out.glVersions) ||
+            !ReadTop(connection, kMissingCount, limit, out.missing) ||
             !ReadReports(connection, true, static_cast<int64_t>(recent), false, out.recent)) {
             return false;
         }

@@ -18,18 +18,18 @@ bool CCountKey::operator<(const CCountKey& other) const {
 }
 
 std::vector<CCountKey> CountsOfReport(const CReportResults& results) {
-    std::vector<CCountKey> keys = {{report_count::kReports, ""},
-                                   {report_count::kVerdict, results.verdict}};
+    std::vector<CCountKey> keys = {{kReportsCount, ""},
+                                   {kVerdictCount, results.verdict}};
     if (results.verdict != kUnreadableVerdict) {
-        keys.push_back({report_count::kRenderer, results.renderer});
-        keys.push_back({report_count::kVersion, results.glVersion});
+        keys.push_back({kRendererCount, results.renderer});
+        keys.push_back({kVersionCount, results.glVersion});
         for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {
-            keys.push_back({report_count::kRow, RowCountName(row, results.rowOutcomes[row])});
+            keys.push_back({kRowCount, RowCountName(row, results.rowOutcomes[row])});
         }
         if (results.failing) {
-            keys.push_back({report_count::kFailing, ""});
+            keys.push_back({kFailingCount, ""});
             for (const std::string& extension : results.missingExtensions) {
-                keys.push_back({report_count::kMissing, extension});
+                keys.push_back({kMissingCount, extension});
             }
         }
     }

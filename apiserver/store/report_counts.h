@@ -9,18 +9,7 @@
 #include "apiserver/reports/report_results.h"
 #include "apiserver/store/report_store.h"
 
-// Kinds of running count; a count's name says which verdict, row outcome,
-// renderer, version or extension it counts.
-namespace report_count {
-constexpr char kReports[] = "reports";
-constexpr char kFailing[] = "failing";
-constexpr char kVerdict[] = "verdict";
-constexpr char kRow[] = "row";
-constexpr char kRenderer[] = "renderer";
-constexpr char kVersion[] = "version";
-constexpr char kMissing[] = "missing";
-}  // namespace report_count
-
+// The kinds of count are those of report_store.h (kReportsCount, ...).
 struct CCountKey {
     const char* kind;
     std::string name;

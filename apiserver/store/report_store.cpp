@@ -4,6 +4,7 @@
 
 #include "apiserver/store/latest_weeks.h"
 #include "apiserver/store/machine_store.h"
+#include "apiserver/store/report_counts.h"
 #include "apiserver/store/sqlite_statement.h"
 #include "apiserver/store/sqlite_transaction.h"
 #include "apiserver/store/week_store.h"
@@ -13,11 +14,6 @@ namespace {
 
 // SQLite reads a negative LIMIT as none.
 constexpr int64_t kNoLimit = -1;
-
-// "2F": row 2 failed.
-std::string RowCountName(size_t row, char outcome) {
-    return std::to_string(row) + outcome;
-}
 
 // A report with its results, in the columns ReadRow reads.
 #define GLOAMTEST_REPORT_COLUMNS(document)                                            \
@@ -76,24 +72,14 @@ bool CReportStore::InsertResults(const SMachineReport& report, const CReportResu
         !stmt.BindBlob(5, results.glVersion) || stmt.Step() != SQLITE_DONE) {
         return false;
     }
-    bool ok = AddToCount(kReportsCount, "") && AddToCount(kVerdictCount, results.verdict) &&
-              CWeekStore(statements).Arrive(report.reportId, results);
-    if (results.verdict == kUnreadableVerdict) {
-        return ok;
+    bool ok = CWeekStore(statements).Arrive(report.reportId, results);
+    if (results.verdict != kUnreadableVerdict) {
+        CLatestWeeks latest(statements);
+        ok = ok && latest.Before(report.reportId, results.hostName) &&
+             CMachineStore(statements).Arrive(report, results) && latest.After();
     }
-    CLatestWeeks latest(statements);
-    ok = ok && latest.Before(report.reportId, results.hostName) &&
-         CMachineStore(statements).Arrive(report, results) && latest.After();
-    ok = ok && AddToCount(kRendererCount, results.renderer) &&
-         AddToCount(kVersionCount, results.glVersion);
-    for (size_t row = 0; row < results.rowOutcomes.size(); ++row) {
-        ok = ok && AddToCount(kRowCount, RowCountName(row, results.rowOutcomes[row]));
-    }
-    if (results.failing) {
-        ok = ok && AddToCount(kFailingCount, "");
-        for (const std::string& extension : results.missingExtensions) {
-            ok = ok && AddToCount(kMissingCount, extension);
-        }
+    for (const CCountKey& count : CountsOfReport(results)) {
+        ok = ok && AddToCount(count.kind, count.name);
     }
     return ok;
 }
@@ -204,17 +190,8 @@ bool CReportStore::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
     }
     out.reports = totals.empty() ? 0 : totals[0].count;
     out.failing = failing.empty() ? 0 : failing[0].count;
-    const std::string outcomes = {kRowPass, kRowConditional, kRowFail};
     for (const CNamedCount& row : rows) {
-        size_t index = static_cast<size_t>(std::stoul(row.name));
-        size_t outcome = outcomes.find(row.name.back());
-        if (outcome == std::string::npos) {
-            continue;
-        }
-        if (out.rows.size() <= index) {
-            out.rows.resize(index + 1, std::vector<int64_t>(outcomes.size(), 0));
-        }
-        out.rows[index][outcome] = row.count;
+        AddRowCount(row, out.rows);
     }
     return ReadReports(true, static_cast<int64_t>(recent), false, out.recent);
 }
