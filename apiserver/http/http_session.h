@@ -170,17 +170,17 @@ class CHttpSession : public CHttpConnection,
         }
         EnterPhase(EPhase::kAwaitingHead);
         Lowest().expires_after(limits.keepAliveIdle);
-        stream.async_read_some(buffer.prepare(kFirstReadBytes),
-                               [self = this->shared_from_this()](boost::beast::error_code ec,
-                                                                 size_t received) {
-                                   self->buffer.commit(received);
-                                   if (ec) {
-                                       self->Close();
-                                       return;
-                                   }
-                                   self->headDue = Clock::now() + self->limits.headDeadline;
-                                   self->ReadHead();
-                               });
+        stream.async_read_some(
+            buffer.prepare(kFirstReadBytes),
+            [self = this->shared_from_this()](boost::beast::error_code ec, size_t received) {
+                self->buffer.commit(received);
+                if (ec) {
+                    self->Close();
+                    return;
+                }
+                self->headDue = Clock::now() + self->limits.headDeadline;
+                self->ReadHead();
+            });
     }
 
     void OnHead(boost::beast::error_code ec) {
@@ -339,8 +339,7 @@ class CHttpSession : public CHttpConnection,
         // Once the server stops, each answer is its connection's last; so is
         // the answer to a connection's last request, and it says so, so that
         // no client (a proxy above all) sends another on it.
-        keepOpen = keepOpen && !server.stopping &&
-                   requestsRead < limits.maxRequestsPerConnection;
+        keepOpen = keepOpen && !server.stopping && requestsRead < limits.maxRequestsPerConnection;
         server.logger(request, answer);
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(answer.status), kHttpVersion);

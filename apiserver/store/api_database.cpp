@@ -434,23 +434,29 @@ bool CApiDatabase::OnReports(Operation operation) {
     return true;
 }
 
+template <class Read>
+bool CApiDatabase::OnReader(const char* what, Read read) {
+    std::string error;
+    const bool done = reader.Run(
+        [&](CStatementCache& readerStatements) { return read(readerStatements, error); });
+    if (!done) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = error.empty() ? what : error;
+    }
+    return done;
+}
+
 template <class Operation>
 bool CApiDatabase::OnMachines(Operation operation) {
-    // Only reads: on the reader connection, never under the writer's lock.
-    std::string error = "cannot read the machines";
-    const bool read = reader.Run([&](CStatementCache& readerStatements) {
-        CMachineStore machines(readerStatements);
-        if (!operation(machines)) {
-            error = machines.LastError();
-            return false;
-        }
-        return true;
-    });
-    if (!read) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lastError = error;
-    }
-    return read;
+    return OnReader("cannot read the machines",
+                    [&](CStatementCache& readerStatements, std::string& error) {
+                        CMachineStore machines(readerStatements);
+                        if (!operation(machines)) {
+                            error = machines.LastError();
+                            return false;
+                        }
+                        return true;
+                    });
 }
 
 bool CApiDatabase::StoreReports(std::vector<CNewReport>& reports) {
@@ -464,47 +470,37 @@ bool CApiDatabase::ListReports(std::vector<CStoredReport>& out) {
 }
 
 bool CApiDatabase::ReadReport(int64_t reportId, CStoredReport& out, bool& found) {
-    std::string error;
-    bool read = reader.Run([&](CStatementCache& readerStatements) {
-        CReportStore store(readerStatements);
-        if (!store.ReadOne(reportId, out, found)) {
-            error = store.LastError();
-            return false;
-        }
-        return true;
-    });
-    if (!read) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lastError = error.empty() ? "cannot read the report" : error;
-    }
-    return read;
+    return OnReader("cannot read the report",
+                    [&](CStatementCache& readerStatements, std::string& error) {
+                        CReportStore store(readerStatements);
+                        if (!store.ReadOne(reportId, out, found)) {
+                            error = store.LastError();
+                            return false;
+                        }
+                        return true;
+                    });
 }
 
 bool CApiDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out,
                                const std::function<void()>& whileReading) {
-    std::string error = "cannot read the summary";
-    bool read = reader.Run([&](CStatementCache& readerStatements) {
-        CReportStore store(readerStatements);
-        SJudgingProgress judging;
-        if (!store.ReadSummary(top, recent, out)) {
-            error = store.LastError();
-            return false;
-        }
-        if (!CUnjudgedReports(readerStatements).Read(judging)) {
-            error = "cannot read how many reports are left to judge";
-            return false;
-        }
-        out.unjudged = judging.left;
-        if (whileReading) {
-            whileReading();
-        }
-        return true;
-    });
-    if (!read) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lastError = error;
-    }
-    return read;
+    return OnReader("cannot read the summary",
+                    [&](CStatementCache& readerStatements, std::string& error) {
+                        CReportStore store(readerStatements);
+                        SJudgingProgress judging;
+                        if (!store.ReadSummary(top, recent, out)) {
+                            error = store.LastError();
+                            return false;
+                        }
+                        if (!CUnjudgedReports(readerStatements).Read(judging)) {
+                            error = "cannot read how many reports are left to judge";
+                            return false;
+                        }
+                        out.unjudged = judging.left;
+                        if (whileReading) {
+                            whileReading();
+                        }
+                        return true;
+                    });
 }
 
 bool CApiDatabase::JudgeStoredBatch(size_t batch, SJudgingProgress& progress) {
@@ -525,8 +521,8 @@ bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
         return OnMachines(
             [&](CMachineStore& store) { return store.ReadSummary(top, out, filter); });
     }
-    std::string error = "cannot read the machines' weeks";
-    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+    return OnReader("cannot read the machines' weeks", [&](CStatementCache& readerStatements,
+                                                           std::string& error) {
         CSignatureMachines dated;
         if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
             return false;
@@ -538,11 +534,6 @@ bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
         }
         return true;
     });
-    if (!read) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lastError = error;
-    }
-    return read;
 }
 
 bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
@@ -551,27 +542,25 @@ bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAn
     // transaction, so both are of one moment.
     std::lock_guard<std::mutex> indexLock(whatIfMutex);
     std::vector<std::pair<int64_t, int64_t>> machines;
-    std::string error;
-    const bool read = reader.Run([&](CStatementCache& readerStatements) {
-        CSignatureReads reads(readerStatements);
-        if (!reads.AddNewSignatures(whatIfIndex) || !reads.ReadMachines(machines)) {
-            error = reads.LastError();
-            return false;
-        }
-        CSignatureMachines dated;
-        if (!filter.Dated()) {
+    const bool read = OnReader(
+        "cannot read the signatures", [&](CStatementCache& readerStatements, std::string& error) {
+            CSignatureReads reads(readerStatements);
+            if (!reads.AddNewSignatures(whatIfIndex) || !reads.ReadMachines(machines)) {
+                error = reads.LastError();
+                return false;
+            }
+            CSignatureMachines dated;
+            if (!filter.Dated()) {
+                return true;
+            }
+            if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
+                error = "cannot read the machines' weeks";
+                return false;
+            }
+            machines.assign(dated.begin(), dated.end());
             return true;
-        }
-        if (!CLatestWeeks(readerStatements).Read(filter.fromDay, filter.toDay, dated)) {
-            error = "cannot read the machines' weeks";
-            return false;
-        }
-        machines.assign(dated.begin(), dated.end());
-        return true;
-    });
+        });
     if (!read) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lastError = error.empty() ? "cannot read the signatures" : error;
         return false;
     }
     out = whatIfIndex.Answer(rules, filter, machines, top);
@@ -580,18 +569,13 @@ bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAn
 
 bool CApiDatabase::ReadTrend(int64_t fromDay, int64_t toDay, STrend& out,
                              const SSignatureFilter& filter) {
-    std::string error;
-    const bool read = reader.Run([&](CStatementCache& readerStatements) {
-        CWeekStore weeks(readerStatements);
-        if (!weeks.ReadTrend(fromDay, toDay, filter, out)) {
-            error = weeks.LastError();
-            return false;
-        }
-        return true;
-    });
-    if (!read) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lastError = error.empty() ? "cannot read the weeks" : error;
-    }
-    return read;
+    return OnReader("cannot read the weeks",
+                    [&](CStatementCache& readerStatements, std::string& error) {
+                        CWeekStore weeks(readerStatements);
+                        if (!weeks.ReadTrend(fromDay, toDay, filter, out)) {
+                            error = weeks.LastError();
+                            return false;
+                        }
+                        return true;
+                    });
 }

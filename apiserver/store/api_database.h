@@ -117,6 +117,11 @@ class CApiDatabase {
     // becomes LastError.
     template <class Operation>
     bool OnReports(Operation operation);
+    // Runs `read(statements, error)` in one read transaction on the reader
+    // connection, never under the writer's lock; when it fails, its error
+    // (or `what`) becomes LastError.
+    template <class Read>
+    bool OnReader(const char* what, Read read);
     // Runs `operation` on the machines, read on the reader connection.
     template <class Operation>
     bool OnMachines(Operation operation);

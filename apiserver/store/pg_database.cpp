@@ -1,8 +1,8 @@
 #include "apiserver/store/pg_database.h"
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 
 #include "apiserver/signin/secure_random.h"
@@ -220,9 +220,10 @@ bool CPgDatabase::AddApplication(const std::string& name, const std::string& key
                                  const std::string& secret) {
     return WithConnection("cannot add the application", [&](CPgConnection& connection) {
         return connection
-            .Run("INSERT INTO applications (name, app_key, signing_secret, created_at) "
-                 "VALUES ($1, $2, $3, $4)",
-                 CPgParams().Text(name).Text(key).Text(secret).Int(Now()))
+            .Run(
+                "INSERT INTO applications (name, app_key, signing_secret, created_at) "
+                "VALUES ($1, $2, $3, $4)",
+                CPgParams().Text(name).Text(key).Text(secret).Int(Now()))
             .Ok();
     });
 }
@@ -230,8 +231,9 @@ bool CPgDatabase::AddApplication(const std::string& name, const std::string& key
 bool CPgDatabase::FindApplication(const std::string& key, int64_t& applicationId,
                                   std::string& secret) {
     return WithConnection("cannot read the applications", [&](CPgConnection& connection) {
-        CPgResult found = connection.Run(
-            "SELECT id, signing_secret FROM applications WHERE app_key = $1", CPgParams().Text(key));
+        CPgResult found =
+            connection.Run("SELECT id, signing_secret FROM applications WHERE app_key = $1",
+                           CPgParams().Text(key));
         if (!found.Ok() || found.Rows() != 1) {
             return false;
         }
@@ -244,14 +246,15 @@ bool CPgDatabase::FindApplication(const std::string& key, int64_t& applicationId
 bool CPgDatabase::AddAccount(const std::string& userName, const CPasswordHash& password) {
     return WithConnection("cannot add the account", [&](CPgConnection& connection) {
         return connection
-            .Run("INSERT INTO accounts (user_name, password_salt, password_hash, "
-                 "password_iterations, created_at) VALUES ($1, $2, $3, $4, $5)",
-                 CPgParams()
-                     .Bytes(userName)
-                     .Bytes(password.salt)
-                     .Bytes(password.hash)
-                     .Int(password.iterations)
-                     .Int(Now()))
+            .Run(
+                "INSERT INTO accounts (user_name, password_salt, password_hash, "
+                "password_iterations, created_at) VALUES ($1, $2, $3, $4, $5)",
+                CPgParams()
+                    .Bytes(userName)
+                    .Bytes(password.salt)
+                    .Bytes(password.hash)
+                    .Int(password.iterations)
+                    .Int(Now()))
             .Ok();
     });
 }
@@ -275,13 +278,15 @@ bool CPgDatabase::FindAccount(const std::string& userName, int64_t& accountId,
 }
 
 bool CPgDatabase::SetAdminPassword(const CPasswordHash& password) {
-    return WithConnection("cannot set the administrator's password", [&](CPgConnection& connection) {
+    return WithConnection("cannot set the administrator's password", [&](CPgConnection&
+                                                                             connection) {
         return connection
-            .Run("INSERT INTO admin_password (id, password_salt, password_hash, "
-                 "password_iterations) VALUES (1, $1, $2, $3) ON CONFLICT (id) DO UPDATE SET "
-                 "password_salt = excluded.password_salt, password_hash = excluded.password_hash, "
-                 "password_iterations = excluded.password_iterations",
-                 CPgParams().Bytes(password.salt).Bytes(password.hash).Int(password.iterations))
+            .Run(
+                "INSERT INTO admin_password (id, password_salt, password_hash, "
+                "password_iterations) VALUES (1, $1, $2, $3) ON CONFLICT (id) DO UPDATE SET "
+                "password_salt = excluded.password_salt, password_hash = excluded.password_hash, "
+                "password_iterations = excluded.password_iterations",
+                CPgParams().Bytes(password.salt).Bytes(password.hash).Int(password.iterations))
             .Ok();
     });
 }
@@ -330,10 +335,11 @@ bool CPgDatabase::FindSignInPlace(const std::string& place, int64_t since) {
 bool CPgDatabase::RememberSignInPlace(const std::string& place, int64_t at, int64_t forgetBefore) {
     return WithConnection("cannot remember the sign-in place", [&](CPgConnection& connection) {
         return connection
-                   .Run("INSERT INTO sign_in_places (place, last_sign_in) VALUES ($1, $2) "
-                        "ON CONFLICT (place) DO UPDATE SET last_sign_in = "
-                        "greatest(sign_in_places.last_sign_in, excluded.last_sign_in)",
-                        CPgParams().Text(place).Int(at))
+                   .Run(
+                       "INSERT INTO sign_in_places (place, last_sign_in) VALUES ($1, $2) "
+                       "ON CONFLICT (place) DO UPDATE SET last_sign_in = "
+                       "greatest(sign_in_places.last_sign_in, excluded.last_sign_in)",
+                       CPgParams().Text(place).Int(at))
                    .Ok() &&
                connection
                    .Run("DELETE FROM sign_in_places WHERE last_sign_in < $1",
@@ -387,8 +393,10 @@ bool CPgDatabase::StoreReports(std::vector<CNewReport>& reports) {
                      .Run("INSERT INTO report_counts (kind, name, count) VALUES ($1, $2, $3) "
                           "ON CONFLICT (kind, name) DO UPDATE SET "
                           "count = report_counts.count + excluded.count",
-                          CPgParams().Text(count.first.kind).Bytes(count.first.name).Int(
-                              count.second))
+                          CPgParams()
+                              .Text(count.first.kind)
+                              .Bytes(count.first.name)
+                              .Int(count.second))
                      .Ok()) {
                 return false;
             }
@@ -454,8 +462,7 @@ bool CPgDatabase::ReadTop(CPgConnection& connection, const char* kind, int64_t l
 bool CPgDatabase::ReadSummary(size_t top, size_t recent, CReportSummary& out) {
     return WithConnection("cannot read the report counts", [&](CPgConnection& connection) {
         // One snapshot for every count and the newest reports.
-        CPgTransaction transaction(connection,
-                                   "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        CPgTransaction transaction(connection, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         out = CReportSummary();
         std::vector<CNamedCount> totals;
         std::vector<CNamedCount> failing;

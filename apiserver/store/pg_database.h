@@ -63,8 +63,8 @@ class CPgDatabase {
     bool Fail(const std::string& what, const std::string& why, bool unavailable);
     bool ReadTop(CPgConnection& connection, const char* kind, int64_t limit,
                  std::vector<CNamedCount>& out);
-    bool ReadReports(CPgConnection& connection, bool newestFirst, int64_t limit,
-                     bool withDocuments, std::vector<CStoredReport>& out);
+    bool ReadReports(CPgConnection& connection, bool newestFirst, int64_t limit, bool withDocuments,
+                     std::vector<CStoredReport>& out);
 
     const size_t poolSize;
     std::unique_ptr<CPgPool> pool;

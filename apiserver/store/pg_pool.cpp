@@ -36,9 +36,8 @@ void CPgPool::Return(std::unique_ptr<CPgConnection> connection) {
 
 CPgPool::CLease CPgPool::Acquire(std::chrono::milliseconds wait, std::string& error) {
     std::unique_lock<std::mutex> lock(mutex);
-    const bool available = handedBack.wait_for(lock, wait, [this] {
-        return !idle.empty() || open < size;
-    });
+    const bool available =
+        handedBack.wait_for(lock, wait, [this] { return !idle.empty() || open < size; });
     if (!available) {
         error = "all " + std::to_string(size) + " PostgreSQL connections are busy";
         return CLease();

@@ -18,8 +18,7 @@ bool CCountKey::operator<(const CCountKey& other) const {
 }
 
 std::vector<CCountKey> CountsOfReport(const CReportResults& results) {
-    std::vector<CCountKey> keys = {{kReportsCount, ""},
-                                   {kVerdictCount, results.verdict}};
+    std::vector<CCountKey> keys = {{kReportsCount, ""}, {kVerdictCount, results.verdict}};
     if (results.verdict != kUnreadableVerdict) {
         keys.push_back({kRendererCount, results.renderer});
         keys.push_back({kVersionCount, results.glVersion});
@@ -34,17 +33,17 @@ std::vector<CCountKey> CountsOfReport(const CReportResults& results) {
         }
     }
     std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end(),
-                           [](const CCountKey& a, const CCountKey& b) {
-                               return !(a < b) && !(b < a);
-                           }),
-               keys.end());
+    keys.erase(
+        std::unique(keys.begin(), keys.end(),
+                    [](const CCountKey& a, const CCountKey& b) { return !(a < b) && !(b < a); }),
+        keys.end());
     return keys;
 }
 
 void AddRowCount(const CNamedCount& count, std::vector<std::vector<int64_t>>& rows) {
     const std::string outcomes = {kRowPass, kRowConditional, kRowFail};
-    const size_t outcome = count.name.empty() ? std::string::npos : outcomes.find(count.name.back());
+    const size_t outcome =
+        count.name.empty() ? std::string::npos : outcomes.find(count.name.back());
     if (outcome == std::string::npos) {
         return;
     }

@@ -3,10 +3,10 @@
 #include <limits>
 #include <map>
 
+#include "apiserver/reports/report_diagnosis.h"
 #include "apiserver/web/json_layout.h"
 #include "apiserver/web/studio_page.h"
 #include "apiserver/web/utc_time.h"
-#include "apiserver/reports/report_diagnosis.h"
 #include "webapi/stats_reader.h"
 
 namespace {

@@ -35,9 +35,9 @@ class CSqliteBackend {
     // Puts a table of someone else's where the store would go.
     bool AddForeignTable() const {
         sqlite3* db = nullptr;
-        const bool made = sqlite3_open(Where().c_str(), &db) == SQLITE_OK &&
-                          sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr,
-                                       nullptr) == SQLITE_OK;
+        const bool made =
+            sqlite3_open(Where().c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         return made;
     }

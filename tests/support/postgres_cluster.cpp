@@ -67,8 +67,8 @@ bool WriteOwnerOnly(const std::string& path, const std::string& text, int userId
         }
     }
     return chmod(path.c_str(), 0600) == 0 &&
-           (userId < 0 || chown(path.c_str(), static_cast<uid_t>(userId),
-                                static_cast<gid_t>(groupId)) == 0);
+           (userId < 0 ||
+            chown(path.c_str(), static_cast<uid_t>(userId), static_cast<gid_t>(groupId)) == 0);
 }
 
 }  // namespace
@@ -140,8 +140,9 @@ bool CPostgresCluster::RunTool(const std::string& program,
 bool CPostgresCluster::Make() {
     binaries = FindBinaries();
     if (binaries.empty()) {
-        Fail("initdb and postgres not found (Debian's postgresql package, installed by "
-             "scripts/install-deps, or GLOAMTEST_POSTGRES_BINDIR)");
+        Fail(
+            "initdb and postgres not found (Debian's postgresql package, installed by "
+            "scripts/install-deps, or GLOAMTEST_POSTGRES_BINDIR)");
         return false;
     }
     folder = MakeTempFolder("gloamtest-postgres");
@@ -172,9 +173,9 @@ bool CPostgresCluster::Make() {
         return false;
     }
     // Password sign-in on the socket too, as for a real deployment.
-    const bool made = RunTool("initdb", {"-D", folder + "/data", "-U", kRole,
-                                         "--pwfile=" + passwordFile, "--auth=scram-sha-256",
-                                         "-E", "UTF8", "--locale=C", "--no-sync"});
+    const bool made =
+        RunTool("initdb", {"-D", folder + "/data", "-U", kRole, "--pwfile=" + passwordFile,
+                           "--auth=scram-sha-256", "-E", "UTF8", "--locale=C", "--no-sync"});
     std::filesystem::remove(passwordFile);
     return made && Start() &&
            RunTool("createdb", {"-h", folder, "-p", kPort, "-U", kRole, kDatabase});
@@ -185,8 +186,8 @@ bool CPostgresCluster::Start() {
         return true;
     }
     CTiedChildOptions options;
-    options.argv = {binaries + "/postgres", "-D", folder + "/data", "-k", folder,
-                    "-p", kPort, "-c", "listen_addresses="};
+    options.argv = {binaries + "/postgres", "-D", folder + "/data", "-k", folder, "-p", kPort, "-c",
+                    "listen_addresses="};
     options.outputFile = folder + "/postgres.log";
     options.userId = userId;
     options.groupId = groupId;

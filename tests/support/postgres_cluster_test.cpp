@@ -20,8 +20,7 @@ CConnection Connect(const std::string& uri, const std::string& passFile) {
 
 // The first value of `sql`'s answer, or "error: ..." .
 std::string Query(PGconn* connection, const std::string& sql) {
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection, sql.c_str()),
-                                                         &PQclear);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection, sql.c_str()), &PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK) {
         return "";
