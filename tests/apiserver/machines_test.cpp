@@ -20,6 +20,7 @@
 #include "apiserver/store/api_database.h"
 #include "apiserver/web/studio_page.h"
 #include "apiserver/web/what_if_form.h"
+#include "tests/apiserver/older_layouts.h"
 #include "tests/support/temp_folder.h"
 #include "webapi/stats_reader.h"
 
@@ -52,9 +53,9 @@ struct SSent {
 // In order of arrival: alice tests her desk four times, updates its driver
 // and tests once more; bob and carol share a computer; dave has two.
 const SSent kSent[] = {
-    {"alice", "desk", &kIntel},   {"bob", "shared", &kGdi},     {"alice", "desk", &kIntel},
-    {"dave", "laptop", &kGeForce}, {"alice", "desk", &kIntel},  {"carol", "shared", &kGdi},
-    {"alice", "desk", &kIntel},   {"dave", "tower", &kIntel},   {"alice", "desk", &kMesa},
+    {"alice", "desk", &kIntel},    {"bob", "shared", &kGdi},   {"alice", "desk", &kIntel},
+    {"dave", "laptop", &kGeForce}, {"alice", "desk", &kIntel}, {"carol", "shared", &kGdi},
+    {"alice", "desk", &kIntel},    {"dave", "tower", &kIntel}, {"alice", "desk", &kMesa},
 };
 constexpr int64_t kMachines = 5;
 constexpr int64_t kReports = 9;
@@ -194,42 +195,15 @@ TEST_F(ApiServerMachines, AMachineMovesBetweenSignaturesAndBack) {
 // tables away, is upgraded to the same machines.
 TEST_F(ApiServerMachines, AnUpgradeCountsTheStoredReportsMachines) {
     Send(kSent, std::size(kSent));
-    const struct {
-        int version;
-        const char* drop;
-    } layouts[] = {
-        {4, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"},
-        {3, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
-            "DROP INDEX report_counts_by_count;"},
-        {2, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
-            "DROP INDEX report_counts_by_count;"
-            "DROP TABLE sign_in_places; DROP TABLE server_settings;"},
-        {1, "DROP TABLE machines; DROP TABLE signatures; DROP TABLE extension_lists;"
-            "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
-            "DROP TABLE sign_in_places; DROP TABLE server_settings; DROP TABLE report_counts;"
-            "DROP TABLE report_results; DROP TABLE admin_password;"},
-    };
-    for (const auto& layout : layouts) {
-        SCOPED_TRACE(layout.version);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string sql = std::string(layout.drop) +
-                          "PRAGMA user_version = " + std::to_string(layout.version);
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
-
-        CApiDatabase upgraded;
-        ASSERT_TRUE(upgraded.Open(path)) << upgraded.LastError();
+    for (int layout : {4, 3, 2, 1}) {
+        SCOPED_TRACE(layout);
+        std::string error;
+        ASSERT_TRUE(RewindToLayout(path, layout, error)) << error;
         // The reports of layout 1 are judged after the upgrade, their
-        // machines counted as they are.
-        SJudgingProgress judging;
-        do {
-            ASSERT_TRUE(upgraded.JudgeStoredBatch(2, judging)) << upgraded.LastError();
-        } while (judging.left > 0);
+        // machines counted as they are; two at a time, newest first, so
+        // that a machine's older reports come after its latest.
+        CApiDatabase upgraded;
+        ASSERT_TRUE(OpenAndJudgeAll(upgraded, path, 2, error)) << error;
         SMachineSummary machines;
         ASSERT_TRUE(upgraded.ReadMachineSummary(10, machines)) << upgraded.LastError();
         ExpectTheKnownMachines(machines);
@@ -281,12 +255,15 @@ TEST_F(ApiServerMachines, AWhatIfCountsTheMachinesThatWouldStillRunIt) {
         // Shadows pass on the desk and, through array textures, the laptop.
         {"row4=1", 2, {kIntel.renderer}, {kIntel.version}},
         // Only the laptop lists array textures; the desk's 4.5 lists nothing.
-        {"ext=GL_EXT_texture_array", 1, {kIntel.renderer, kMesa.renderer},
+        {"ext=GL_EXT_texture_array",
+         1,
+         {kIntel.renderer, kMesa.renderer},
          {kIntel.version, kMesa.version}},
         // 2.0 and shaders (a pass with reservations counts): the laptop goes.
         {"gl=2&row0=1", 2, {kGeForce.renderer}, {kGeForce.version}},
         {"gl=1.2&ext=&row0=1", 3, {}, {}},
-        {"ext=GL_ARB_vertex_shader,GL_NO_such_extension", 0,
+        {"ext=GL_ARB_vertex_shader,GL_NO_such_extension",
+         0,
          {kGeForce.renderer, kIntel.renderer, kMesa.renderer},
          {kGeForce.version, kIntel.version, kMesa.version}},
     };
@@ -321,8 +298,8 @@ TEST_F(ApiServerMachines, AWhatIfCountsTheMachinesThatWouldStillRunIt) {
 TEST_F(ApiServerMachines, AWhatIfCountsWhatArrivedSinceItsLastAnswer) {
     auto answer = [](CApiDatabase& from, const char* query) {
         SWhatIfAnswer out;
-        EXPECT_TRUE(from.AnswerWhatIf(ReadWhatIfForm(query, FeatureRowNames().size()).rules, 10,
-                                      out))
+        EXPECT_TRUE(
+            from.AnswerWhatIf(ReadWhatIfForm(query, FeatureRowNames().size()).rules, 10, out))
             << from.LastError();
         return out;
     };

@@ -15,6 +15,7 @@
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/api_database.h"
 #include "apiserver/store/sqlite_transaction.h"
+#include "tests/apiserver/older_layouts.h"
 #include "tests/support/slow_build.h"
 #include "tests/support/temp_folder.h"
 
@@ -198,17 +199,8 @@ TEST_F(ApiServerStore, TheTopListsAreReadFromTheTopOfAnIndex) {
         SCOPED_TRACE(upgraded ? "upgraded from layout 3" : "made in this layout");
         CApiDatabase& opened = upgraded ? reopened : database;
         if (upgraded) {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-            EXPECT_EQ(
-                sqlite3_exec(db,
-                             "DROP INDEX report_counts_by_count; DROP TABLE machines; "
-                             "DROP TABLE signatures; DROP TABLE extension_lists; "
-                             "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks; "
-                             "PRAGMA user_version = 3;",
-                             nullptr, nullptr, nullptr),
-                SQLITE_OK);
-            sqlite3_close(db);
+            std::string error;
+            ASSERT_TRUE(RewindToLayout(Path(), 3, error)) << error;
             EXPECT_EQ(QueryPlan(Path(), kTopCountsSql).find("report_counts_by_count"),
                       std::string::npos);
             ASSERT_TRUE(reopened.Open(Path())) << reopened.LastError();

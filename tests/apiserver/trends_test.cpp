@@ -20,6 +20,7 @@
 #include "apiserver/web/studio_filters.h"
 #include "apiserver/web/trend_chart.h"
 #include "apiserver/web/what_if_form.h"
+#include "tests/apiserver/older_layouts.h"
 #include "tests/support/temp_folder.h"
 #include "webapi/stats_reader.h"
 
@@ -225,34 +226,12 @@ TEST_F(ApiServerTrends, ARangeOfDaysShowsTheWeeksThatOverlapIt) {
 // one of layout 1 as its reports are judged.
 TEST_F(ApiServerTrends, AnUpgradeCountsTheStoredReportsWeeks) {
     SendAll();
-    const struct {
-        int version;
-        const char* drop;
-    } layouts[] = {
-        {5, "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"},
-        {1,
-         "DROP TABLE week_counts; DROP TABLE week_machines; DROP TABLE latest_weeks;"
-         "DROP TABLE machines;"
-         "DROP TABLE signatures; DROP TABLE extension_lists; DROP TABLE sign_in_places;"
-         "DROP TABLE server_settings; DROP TABLE report_counts; DROP TABLE report_results;"
-         "DROP TABLE admin_password;"},
-    };
-    for (const auto& layout : layouts) {
-        SCOPED_TRACE(layout.version);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string sql =
-            std::string(layout.drop) + "PRAGMA user_version = " + std::to_string(layout.version);
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
-
+    for (int layout : {5, 1}) {
+        SCOPED_TRACE(layout);
+        std::string error;
+        ASSERT_TRUE(RewindToLayout(path, layout, error)) << error;
         CApiDatabase upgraded;
-        ASSERT_TRUE(upgraded.Open(path)) << upgraded.LastError();
-        SJudgingProgress judging;
-        do {
-            ASSERT_TRUE(upgraded.JudgeStoredBatch(4, judging)) << upgraded.LastError();
-        } while (judging.left > 0);
+        ASSERT_TRUE(OpenAndJudgeAll(upgraded, path, 4, error)) << error;
         ExpectTheKnownWeeks(Trend(upgraded));
         // The machines by the week of their latest report too.
         SMachineSummary dated;
