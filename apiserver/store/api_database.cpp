@@ -545,6 +545,18 @@ bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
     return read;
 }
 
+bool CApiDatabase::ReadMachinePage(const SSignatureFilter& filter, const SMachineKey& after,
+                                   size_t limit, std::vector<SMachineRow>& out) {
+    const bool read = reader.Run([&](CStatementCache& readerStatements) {
+        return CMachinePages(readerStatements).Read(filter, after, limit, out);
+    });
+    if (!read) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastError = "cannot read the machines";
+    }
+    return read;
+}
+
 bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
                                 const SSignatureFilter& filter) {
     // The index is brought up to date and the machines read in one read
