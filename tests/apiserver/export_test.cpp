@@ -145,6 +145,7 @@ long MachineCount(const std::string& html) {
 
 class ApiServerExport : public ApiServerFixture {
   protected:
+    static void SetUpTestSuite() { UseSmallSanitizerQuarantine(); }
     void SetUp() override {
         ApiServerFixture::SetUp();
         CProcessResult result;
@@ -365,6 +366,17 @@ class CSlowReader {
     int fd = -1;
 };
 
+// AddressSanitizer's allocator keeps memory for each thread that has
+// allocated: the first export, whose pages are made on many of the worker
+// threads, grows the server by that once. There the memory is measured over
+// a second export, which must add nothing more; in the normal build over
+// the first.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kWarmUpExports = 1;
+#else
+constexpr int kWarmUpExports = 0;
+#endif
+
 TEST_F(ApiServerExport, ManyMachinesStreamInBoundedMemoryAndAClientMayLeave) {
     // About 20 MiB of CSV. The server holds a page at a time, and SQLite's
     // cache of the reader; each worker thread that makes a page may keep
@@ -385,6 +397,14 @@ TEST_F(ApiServerExport, ManyMachinesStreamInBoundedMemoryAndAClientMayLeave) {
         for (int i = 0; i < 10; ++i) {
             ASSERT_TRUE(leaving.ReadSome(piece));
         }
+    }
+    for (int warmUp = 0; warmUp < kWarmUpExports; ++warmUp) {
+        CRawResponse whole = RawExchange(server.Port(), request);
+        ASSERT_EQ(whole.status, 200);
+        bool complete = false;
+        EXPECT_EQ(CsvRecords(Dechunked(whole.body, complete)).size(),
+                  static_cast<size_t>(kMachines) + 1);
+        EXPECT_TRUE(complete);
     }
     CSlowReader reader(server.Port(), request);
     ASSERT_TRUE(reader.ok);
