@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "apiserver/http/streamed_body.h"
 
 struct CHttpRequest {
     std::string method;  // as sent, e.g. "POST"
@@ -24,6 +27,9 @@ struct CHttpAnswer {
     // Sent this long after it is ready: a refused guesser that waits for its
     // answer guesses more slowly, and the wait holds no thread.
     std::chrono::milliseconds holdFor{0};
+    // When set, the body is this producer's, sent chunked as the client
+    // reads it (`body` is not sent).
+    std::shared_ptr<CBodyProducer> producer;
 };
 
 // The target's path, without the query.

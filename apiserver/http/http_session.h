@@ -2,9 +2,10 @@
 // over TLS (beast::ssl_stream of one): reads requests one after the other,
 // each head within its deadline and each body within its limit, and writes
 // the answers. Only the start (the TLS handshake) and the end (TLS's
-// close_notify) differ between the two. When the server stops, a connection
-// waiting for a request closes at once, and one serving a request closes
-// after its answer.
+// close_notify) differ between the two. An answer with a producer is
+// written chunked, piece by piece (streamed_body.h). When the server stops,
+// a connection waiting for a request closes at once, one serving a request
+// closes after its answer, and one streaming an answer before its next piece.
 #pragma once
 
 #include <boost/asio.hpp>
@@ -22,6 +23,7 @@
 #include "apiserver/http/connection_registry.h"
 #include "apiserver/http/http_server_state.h"
 #include "apiserver/http/request_framing.h"
+#include "apiserver/http/streamed_body.h"
 
 using CPlainStream = boost::beast::tcp_stream;
 using CTlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
@@ -94,6 +96,7 @@ class CHttpSession : public CHttpConnection,
     // What the first read of a kept-alive connection's next request takes.
     static constexpr size_t kFirstReadBytes = 16 * 1024;
     static constexpr int kBusyRetryAfterSeconds = 1;
+    static constexpr std::chrono::milliseconds kBusyProducerRetry{10};
     static constexpr int kHttpVersion = 11;
     static constexpr const char* kAllowedMethods = "GET, POST, PUT";
     // The refusal of a body whose length the head does not make plain.
@@ -341,14 +344,13 @@ class CHttpSession : public CHttpConnection,
         // no client (a proxy above all) sends another on it.
         keepOpen = keepOpen && !server.stopping && requestsRead < limits.maxRequestsPerConnection;
         server.logger(request, answer);
+        if (answer.producer && request.method != "HEAD") {
+            WriteStreamed(answer, keepOpen);
+            return;
+        }
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(answer.status), kHttpVersion);
-        response->set(http::field::content_type, answer.contentType);
-        // No browser may take an answer for anything but its stated type.
-        response->set("X-Content-Type-Options", "nosniff");
-        for (const auto& header : answer.headers) {
-            response->set(header.first, header.second);
-        }
+        SetHead(*response, answer);
         // An answer to HEAD has no body.
         if (request.method != "HEAD") {
             response->body() = answer.body;
@@ -367,6 +369,102 @@ class CHttpSession : public CHttpConnection,
                                   self->Linger();
                               }
                           });
+    }
+
+    template <class Response>
+    static void SetHead(Response& response, const CHttpAnswer& answer) {
+        response.set(boost::beast::http::field::content_type, answer.contentType);
+        // No browser may take an answer for anything but its stated type.
+        response.set("X-Content-Type-Options", "nosniff");
+        for (const auto& header : answer.headers) {
+            response.set(header.first, header.second);
+        }
+    }
+
+    // A streamed answer's producer, and the piece it fills again and again,
+    // so that its buffer is allocated once for the whole answer.
+    struct SStream {
+        std::shared_ptr<CBodyProducer> producer;
+        std::string piece;
+        bool keepOpen = false;
+    };
+
+    // The head of a streamed answer, then its producer's pieces as chunks,
+    // each written within the write deadline.
+    void WriteStreamed(const CHttpAnswer& answer, bool keepOpen) {
+        namespace http = boost::beast::http;
+        auto response = std::make_shared<http::response<http::empty_body>>(
+            static_cast<http::status>(answer.status), kHttpVersion);
+        SetHead(*response, answer);
+        response->keep_alive(keepOpen);
+        response->chunked(true);
+        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*response);
+        auto streamed = std::make_shared<SStream>();
+        streamed->producer = answer.producer;
+        streamed->keepOpen = keepOpen;
+        Lowest().expires_after(limits.writeDeadline);
+        http::async_write_header(stream, *serializer,
+                                 [self = this->shared_from_this(), response, serializer,
+                                  streamed](boost::beast::error_code ec, size_t) {
+                                     ec ? self->Close() : self->Produce(streamed);
+                                 });
+    }
+
+    // Asks the producer for its next piece on a worker thread, so that
+    // the I/O threads never wait for it; with every worker busy, asks again
+    // a little later.
+    void Produce(const std::shared_ptr<SStream>& streamed) {
+        if (server.stopping) {
+            Close();
+            return;
+        }
+        // The producer's own time is not the client's fault.
+        Lowest().expires_never();
+        auto self = this->shared_from_this();
+        bool queued = server.pool.TrySubmit([self, streamed] {
+            EBodyPiece got = streamed->producer->Next(streamed->piece);
+            boost::asio::post(self->stream.get_executor(),
+                              [self, streamed, got] { self->WritePiece(streamed, got); });
+        });
+        if (!queued) {
+            auto timer = std::make_shared<boost::asio::steady_timer>(stream.get_executor(),
+                                                                     kBusyProducerRetry);
+            timer->async_wait([self, timer, streamed](boost::beast::error_code) {
+                self->Produce(streamed);
+            });
+        }
+    }
+
+    void WritePiece(const std::shared_ptr<SStream>& streamed, EBodyPiece got) {
+        namespace http = boost::beast::http;
+        if (got == EBodyPiece::kFailed || server.stopping) {
+            Close();
+            return;
+        }
+        Lowest().expires_after(limits.writeDeadline);
+        auto self = this->shared_from_this();
+        if (got == EBodyPiece::kMore) {
+            // An empty piece would be taken for the last chunk.
+            if (streamed->piece.empty()) {
+                Produce(streamed);
+                return;
+            }
+            boost::asio::async_write(stream, http::make_chunk(boost::asio::buffer(streamed->piece)),
+                                     [self, streamed](boost::beast::error_code ec, size_t) {
+                                         ec ? self->Close() : self->Produce(streamed);
+                                     });
+            return;
+        }
+        boost::asio::async_write(stream, http::make_chunk_last(),
+                                 [self, streamed](boost::beast::error_code ec, size_t) {
+                                     if (ec) {
+                                         self->Close();
+                                     } else if (streamed->keepOpen && !self->server.stopping) {
+                                         self->AwaitNextRequest();
+                                     } else {
+                                         self->Linger();
+                                     }
+                                 });
     }
 
     // Ends the connection after its last answer: over TLS, first our

@@ -536,6 +536,14 @@ bool CApiDatabase::ReadMachineSummary(size_t top, SMachineSummary& out,
     });
 }
 
+bool CApiDatabase::ReadMachinePage(const SSignatureFilter& filter, const SMachineKey& after,
+                                   size_t limit, std::vector<SMachineRow>& out) {
+    return OnReader("cannot read the machines",
+                    [&](CStatementCache& readerStatements, std::string&) {
+                        return CMachinePages(readerStatements).Read(filter, after, limit, out);
+                    });
+}
+
 bool CApiDatabase::AnswerWhatIf(const SWhatIfRules& rules, size_t top, SWhatIfAnswer& out,
                                 const SSignatureFilter& filter) {
     // The index is brought up to date and the machines read in one read

@@ -15,6 +15,7 @@
 #include "apiserver/reports/what_if.h"
 #include "apiserver/signin/password_hash.h"
 #include "apiserver/store/group_commit.h"
+#include "apiserver/store/machine_pages.h"
 #include "apiserver/store/machine_store.h"
 #include "apiserver/store/report_store.h"
 #include "apiserver/store/sqlite_reader.h"
@@ -91,6 +92,10 @@ class CApiDatabase {
     // the what-if's and the weeks' too.
     bool ReadMachineSummary(size_t top, SMachineSummary& out,
                             const SSignatureFilter& filter = SSignatureFilter());
+    // Up to `limit` machines after `after` that `filter` lets through, on
+    // the reader connection, in a read of its own (machine_pages.h).
+    bool ReadMachinePage(const SSignatureFilter& filter, const SMachineKey& after, size_t limit,
+                         std::vector<SMachineRow>& out);
     // The what-if over every machine's signature, with the `top` most common
     // renderers and versions lost; the signatures are decided once each, as
     // an answer first meets them.

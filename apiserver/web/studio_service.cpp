@@ -6,6 +6,7 @@
 #include "apiserver/signin/basic_auth.h"
 #include "apiserver/web/api_service.h"
 #include "apiserver/web/report_page.h"
+#include "apiserver/web/studio_export.h"
 #include "apiserver/web/studio_filters.h"
 #include "apiserver/web/studio_page.h"
 #include "apiserver/web/trend_chart.h"
@@ -30,7 +31,8 @@ CStudioService::CStudioService(CApiDatabase& database, CPasswordChecks& password
 bool CStudioService::Serves(const std::string& path) {
     std::string page = kStudioPath;
     return path == page || path == page.substr(0, page.size() - 1) ||
-           path.compare(0, std::strlen(kStudioReportsPath), kStudioReportsPath) == 0;
+           path.compare(0, std::strlen(kStudioReportsPath), kStudioReportsPath) == 0 ||
+           path.compare(0, std::strlen(kStudioExportPath), kStudioExportPath) == 0;
 }
 
 CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
@@ -71,8 +73,11 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
         return StudioAnswer(ReportPage(path));
     }
     const std::string query = TargetQuery(request.target);
-    SWhatIfForm form = ReadWhatIfForm(query, rowNames.size());
     SStudioFilters filters = ReadStudioFilters(query);
+    if (path.compare(0, std::strlen(kStudioExportPath), kStudioExportPath) == 0) {
+        return StudioAnswer(StudioExport(database, path, filters, rowNames, kTopCount), false);
+    }
+    SWhatIfForm form = ReadWhatIfForm(query, rowNames.size());
     CReportSummary summary;
     SMachineSummary machines;
     SWhatIfAnswer whatIf;
@@ -86,8 +91,9 @@ CHttpAnswer CStudioService::Handle(const CHttpRequest& request) {
     }
     const std::string sections =
         RenderWhatIf(form, whatIf, rowNames, FilterFields(filters)) + RenderTrends(trend);
-    return StudioAnswer(TextAnswer(
-        200, RenderStudioPage(summary, machines, rowNames, sections, RenderFilters(filters))));
+    const std::string filterForms = RenderFilters(filters) + RenderExportLinks(filters);
+    return StudioAnswer(
+        TextAnswer(200, RenderStudioPage(summary, machines, rowNames, sections, filterForms)));
 }
 
 CHttpAnswer CStudioService::ReportPage(const std::string& path) {
@@ -107,8 +113,8 @@ CHttpAnswer CStudioService::ReportPage(const std::string& path) {
     return TextAnswer(200, RenderReportPage(report, rowNames));
 }
 
-CHttpAnswer CStudioService::StudioAnswer(CHttpAnswer answer) {
-    if (answer.status == 200) {
+CHttpAnswer CStudioService::StudioAnswer(CHttpAnswer answer, bool html) {
+    if (answer.status == 200 && html) {
         answer.contentType = "text/html; charset=utf-8";
     }
     // What is behind the password stays out of caches, other pages' frames

@@ -17,15 +17,17 @@ class CStudioService {
     CStudioService(CApiDatabase& database, CPasswordChecks& passwords);
 
     // True for the page's paths ("/studio/", and "/studio" without the
-    // slash) and its reports' pages (kStudioReportsPath and an id).
+    // slash), its reports' pages (kStudioReportsPath and an id) and its
+    // exports (kStudioExportPath).
     static bool Serves(const std::string& path);
     CHttpAnswer Handle(const CHttpRequest& request);
 
   private:
     // The page of the report whose id ends `path`; 404 for any other.
     CHttpAnswer ReportPage(const std::string& path);
-    // `answer` as a studio page: HTML when it is one, under the policy.
-    static CHttpAnswer StudioAnswer(CHttpAnswer answer);
+    // `answer` as a studio page under the policy: HTML when it is one and
+    // `html` (an export keeps its own type).
+    static CHttpAnswer StudioAnswer(CHttpAnswer answer, bool html = true);
 
     CApiDatabase& database;
     CPasswordChecks& passwords;

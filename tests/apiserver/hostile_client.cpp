@@ -7,6 +7,10 @@
 #include <sstream>
 
 long ServerStatusKiB(const CReferenceServer& server, const std::string& field) {
+    return ServerStatusKiB(server.DatabasePath(), field);
+}
+
+long ServerStatusKiB(const std::string& databasePath, const std::string& field) {
     DIR* proc = opendir("/proc");
     long value = -1;
     const std::string prefix = field + ":";
@@ -16,7 +20,7 @@ long ServerStatusKiB(const CReferenceServer& server, const std::string& field) {
         std::stringstream args;
         args << cmdline.rdbuf();
         if (args.str().find("serve") == std::string::npos ||
-            args.str().find(server.DatabasePath()) == std::string::npos) {
+            args.str().find(databasePath) == std::string::npos) {
             continue;
         }
         std::ifstream status("/proc/" + pid + "/status");

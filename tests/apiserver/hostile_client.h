@@ -10,6 +10,8 @@
 // A line of the server process's /proc status in KiB, for example "VmRSS"
 // (now) or "VmHWM" (the peak); -1 when the process is not found.
 long ServerStatusKiB(const CReferenceServer& server, const std::string& field);
+// The same for the server that serves the database at `databasePath`.
+long ServerStatusKiB(const std::string& databasePath, const std::string& field);
 
 // A POST head announcing a chunked body, with "Connection: close".
 std::string ChunkedRequest(const std::string& target, const std::string& authorization);

@@ -159,9 +159,12 @@ TEST_F(ApiServerStudio, ThePageLoadsNothingAndStaysOutOfCachesAndFrames) {
     for (const char* part : {"<script", "style=", "src="}) {
         EXPECT_EQ(page.body.find(part), std::string::npos) << part;
     }
-    // Its only links are to the reports' own pages.
-    EXPECT_EQ(Occurrences(page.body, "href="), Occurrences(page.body, "href=\"/studio/reports/"));
-    EXPECT_EQ(Occurrences(page.body, "href="), std::size(kDrivers));
+    // Its only links are to the reports' own pages and to the four exports.
+    EXPECT_EQ(Occurrences(page.body, "href="),
+              Occurrences(page.body, "href=\"/studio/reports/") +
+                  Occurrences(page.body, "href=\"/studio/export/"));
+    EXPECT_EQ(Occurrences(page.body, "href=\"/studio/reports/"), std::size(kDrivers));
+    EXPECT_EQ(Occurrences(page.body, "href=\"/studio/export/"), 4u);
     // Two forms, the filters' and the what-if's, which go to the page
     // itself.
     EXPECT_EQ(Occurrences(page.body, "<form"), 2u);

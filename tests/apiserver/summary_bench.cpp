@@ -17,10 +17,16 @@
 //   summary_bench [--server PATH] --machines MACHINES LISTS
 //       that many machines with that many distinct extension lists: the
 //       p50 and p99 of the studio page, what-if answers, the trends of a
-//       range of days and filtered views
+//       range of days and filtered views, and the export of every machine
+//       as CSV in rows a second with the server's memory before and at most
+//       during it
 //
 // --server runs another build of gloamtest-apiserver (an older one, say).
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +42,7 @@
 #include "apiserver/signin/password_hash.h"
 #include "tests/apiserver/api_request.h"
 #include "tests/apiserver/generated_reports.h"
+#include "tests/apiserver/hostile_client.h"
 #include "tests/apiserver/raw_http.h"
 #include "tests/support/child_process.h"
 #include "tests/support/reference_server.h"
@@ -244,6 +251,46 @@ bool MeasurePage(STarget& target, int64_t count) {
     return true;
 }
 
+// Reads the export of every machine (`machines`) as CSV as fast as the
+// server sends it.
+bool MeasureExport(const STarget& target, int64_t machines) {
+    const std::string request = RawRequest("GET", "/studio/export/machines.csv", "",
+                                           BasicAuth("studio", kStudioPassword));
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(target.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const long before = ServerStatusKiB(target.database, "VmRSS");
+    long most = before;
+    Clock::time_point start = Clock::now();
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+        close(fd);
+        return false;
+    }
+    std::vector<char> buffer(256 * 1024);
+    int64_t lineEnds = 0;  // at least a line a machine
+    int64_t bytes = 0;
+    ssize_t got;
+    for (int reads = 1; (got = recv(fd, buffer.data(), buffer.size(), 0)) > 0; ++reads) {
+        bytes += got;
+        lineEnds += std::count(buffer.begin(), buffer.begin() + got, '\n');
+        if (reads % 256 == 0) {
+            most = std::max(most, ServerStatusKiB(target.database, "VmRSS"));
+        }
+    }
+    const double seconds = Seconds(start);
+    close(fd);
+    const int64_t rows = machines;
+    std::printf("  export of the machines as CSV: %lld rows, %.1f MiB in %.2f s, %.0f "
+                "rows/s; server VmRSS %ld KiB before, at most %ld KiB during it\n",
+                static_cast<long long>(rows), static_cast<double>(bytes) / (1024 * 1024), seconds,
+                static_cast<double>(rows) / seconds, before, most);
+    return lineEnds > machines;
+}
+
 bool MeasureMachines(STarget& target, int64_t machines, int64_t lists) {
     if (!InitDatabase(target)) {
         return false;
@@ -287,6 +334,9 @@ bool MeasureMachines(STarget& target, int64_t machines, int64_t lists) {
         }
         std::printf("  %s: p50 %.1f ms, p99 %.1f ms (%d requests)\n", view.what,
                     Percentile(times, 0.5), Percentile(times, 0.99), kPageRequests);
+    }
+    if (!MeasureExport(target, machines)) {
+        return false;
     }
     target.process.Stop(kCommandTimeoutMs);
     return true;
