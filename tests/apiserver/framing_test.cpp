@@ -86,9 +86,9 @@ TEST_F(ApiServerFraming, OnlyASingleFinalChunkedFramesABody) {
             // Right after the head, a complete signed report of its own: a
             // server that took the head for one without a body would serve
             // it as the next request on the kept-alive connection.
-            connection.Send(ReportHead(c.version, c.lines) +
-                            RawRequest("POST", "/api/glStats", ReportForm(renderer),
-                                       Credentials()));
+            connection.Send(ReportHead(c.version, c.lines) + RawRequest("POST", "/api/glStats",
+                                                                        ReportForm(renderer),
+                                                                        Credentials()));
         }
         ASSERT_TRUE(connection.WaitClosed(kClosedWithinMs)) << c.why;
         EXPECT_EQ(StatusLines(connection.received), 1u) << c.why << "\n" << connection.received;
@@ -131,8 +131,10 @@ TEST_F(ApiServerFraming, AnEndlessChunkExtensionCostsNoMemory) {
     constexpr size_t kPiece = 64 * 1024;
     constexpr size_t kPieces = 256;  // 16 MiB, four thousand times the bound
     // Far below what holding the extension would take, beside what the
-    // sanitizer build's quarantine of freed buffers may hold.
-    constexpr long kMaxGrowthKiB = 4 * 1024 + kSanitizerQuarantineKiB;
+    // sanitizer build's quarantine of freed buffers and its threads' own
+    // memory may hold (under 16 MiB in all, so that holding it still fails).
+    constexpr long kMaxGrowthKiB = 4 * 1024 + kSanitizerQuarantineKiB + kSanitizerThreadCachesKiB;
+    static_assert(kMaxGrowthKiB < static_cast<long>(kPiece * kPieces / 1024));
     CRawConnection connection(server.Port());
     ASSERT_TRUE(connection.Ok());
     ASSERT_TRUE(connection.Send(ChunkedRequest("/api/glStats", Credentials()) + "1;note="));

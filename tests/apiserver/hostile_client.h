@@ -24,8 +24,12 @@ std::string Chunk(const std::string& data);
 void UseSmallSanitizerQuarantine();
 // What that small quarantine may add to the server's memory: freed buffers
 // it holds count as the server's until they leave it.
+// Beside it, the sanitizer's allocator maps fresh memory for each thread
+// that allocates, however little, which also counts as the server's.
 #ifdef __SANITIZE_ADDRESS__
 constexpr long kSanitizerQuarantineKiB = 4 * 1024;
+constexpr long kSanitizerThreadCachesKiB = 4 * 1024;
 #else
 constexpr long kSanitizerQuarantineKiB = 0;
+constexpr long kSanitizerThreadCachesKiB = 0;
 #endif
