@@ -40,12 +40,13 @@ class ApiServerKeepAlive : public ApiServerFixture {
 
 TEST_F(ApiServerKeepAlive, ClosesAConnectionIdleBeyondTheIdleTime) {
     CRawConnection connection(server.Port());
+    // The server's idle time begins after its answer, so after this.
+    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(Served(connection));
-    const auto answered = std::chrono::steady_clock::now();
     connection.received.clear();
     ASSERT_TRUE(connection.WaitClosed(kAnswerWithinMs));
     EXPECT_EQ(connection.received, "") << "an idle connection is closed without an answer";
-    EXPECT_GE(std::chrono::steady_clock::now() - answered, std::chrono::seconds(kIdleSeconds));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::seconds(kIdleSeconds));
 
     // Silent for longer than the idle time but well within the head
     // deadline: the request finds the connection closed.
