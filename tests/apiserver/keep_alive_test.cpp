@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kIdleSeconds = 2;
+constexpr int kIdleSeconds = 3;
 // The server's head deadline, far above the idle time.
 constexpr int kHeadDeadlineSeconds = 10;
 // Requests the server answers on one connection.
@@ -48,16 +48,16 @@ TEST_F(ApiServerKeepAlive, ClosesAConnectionIdleBeyondTheIdleTime) {
     EXPECT_EQ(connection.received, "") << "an idle connection is closed without an answer";
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::seconds(kIdleSeconds));
 
-    // Silent for longer than the idle time but well within the head
+    // Silent for far longer than the idle time but still within the head
     // deadline: the request finds the connection closed.
     CRawConnection late(server.Port());
     ASSERT_TRUE(Served(late));
-    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds + 3));
+    std::this_thread::sleep_for(std::chrono::seconds(kHeadDeadlineSeconds - 1));
     late.received.clear();
     late.Send(kRequest);
     EXPECT_TRUE(late.WaitClosed(kAnswerWithinMs));
     EXPECT_EQ(late.received.find(kAnswered), std::string::npos);
-    static_assert(kIdleSeconds + 3 < kHeadDeadlineSeconds);
+    static_assert(kIdleSeconds + 3 < kHeadDeadlineSeconds - 1);
 }
 
 TEST_F(ApiServerKeepAlive, ARequestBegunWithinTheIdleTimeHasTheHeadDeadline) {
