@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,23 @@ TEST_F(ApiServerStudioBrowser, TheWhatIfFormSentWithTheMouseShowsItsAnswer) {
     ASSERT_TRUE(
         RunProcess({"/usr/bin/convert", shot, "-format", "%k", "info:"}, "", colours, 30000));
     EXPECT_GT(std::atoi(colours.out.c_str()), 16) << colours.out << colours.err;
+
+    // The export of the machines, clicked on the page, is offered as a
+    // download of its own: one line for each machine, however often it
+    // was tested, below the header; the page stays as it was.
+    ASSERT_TRUE(browser.Click("#export a[href^=\"/studio/export/machines.csv\"]"))
+        << browser.Error();
+    SDownloadOffer offer;
+    ASSERT_TRUE(browser.WaitForDownload(offer)) << browser.Error();
+    EXPECT_EQ(offer.suggestedFileName, "gloamtest-machines.csv");
+    std::ifstream downloaded(offer.path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(downloaded, line);) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines.size(), 1 + std::size(kMachines)) << offer.path;
+    ASSERT_TRUE(browser.Url(url)) << browser.Error();
+    EXPECT_EQ(url, StudioUrl() + "?gl=3.3&ext=&" + shadowsField + "=1");
 
     // Neither page made the browser report anything: no refusal by the
     // policy, no failed load.
