@@ -14,6 +14,7 @@
 
 #include "tests/apiserver/first_layout.h"
 #include "tests/apiserver/server_fixture.h"
+#include "tests/support/devtools_browser.h"
 #include "util/sha256.h"
 
 namespace {
@@ -375,16 +376,8 @@ TEST(ApiServerStudioUpgrade, ReportsFromTheFirstLayoutGetResults) {
 
 // Runs headless Chromium with its own throwaway profile.
 CProcessResult RunChromium(const std::string& profile, std::vector<std::string> args) {
-    std::vector<std::string> argv = {"/usr/bin/chromium",
-                                     "--headless",
-                                     "--no-sandbox",
-                                     "--disable-gpu",
-                                     "--disable-quic",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--user-data-dir=" + profile};
+    std::vector<std::string> argv = HeadlessChromium("--headless");
+    argv.push_back("--user-data-dir=" + profile);
     argv.insert(argv.end(), args.begin(), args.end());
     CProcessResult result;
     RunProcess(argv, "", result, kBrowserTimeoutMs);
@@ -414,9 +407,9 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     EXPECT_NE(dom.out.find(">25.0%</text>"), std::string::npos) << "the chart's labels";
     const size_t verdictChart = dom.out.find("id=\"verdict-chart\"");
     ASSERT_NE(verdictChart, std::string::npos);
-    EXPECT_EQ(Occurrences(dom.out.substr(verdictChart, dom.out.find("</svg>", verdictChart) -
-                                                           verdictChart),
-                          "<rect "),
+    EXPECT_EQ(Occurrences(
+                  dom.out.substr(verdictChart, dom.out.find("</svg>", verdictChart) - verdictChart),
+                  "<rect "),
               std::size(kDrivers));
     EXPECT_NE(dom.out.find("Every test passed test"), std::string::npos);
 
@@ -461,8 +454,9 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
     // up to those sent (all in this week, or two if the test spans Monday).
     EXPECT_NE(dom.out.find("<svg id=\"trend-chart\""), std::string::npos);
     long weeklyReports = 0;
-    const std::regex weekRow("<tr><td>[0-9]{4}-W[0-9]{2}</td><td>[-0-9]{10}</td><td "
-                             "class=\"n\">([0-9]+)</td>");
+    const std::regex weekRow(
+        "<tr><td>[0-9]{4}-W[0-9]{2}</td><td>[-0-9]{10}</td><td "
+        "class=\"n\">([0-9]+)</td>");
     for (std::sregex_iterator row(dom.out.begin(), dom.out.end(), weekRow), end; row != end;
          ++row) {
         weeklyReports += std::atol((*row)[1].str().c_str());
@@ -501,9 +495,8 @@ TEST_F(ApiServerStudio, ABrowserShowsTheSummary) {
           {"studio-trends.png", "?platform=GLX"}}) {
         std::string view = std::filesystem::current_path().string() + "/" + name;
         std::filesystem::remove(view);
-        CProcessResult taken =
-            RunChromium(profile, {"--hide-scrollbars", "--window-size=1100,3400",
-                                  "--screenshot=" + view, url + query});
+        CProcessResult taken = RunChromium(profile, {"--hide-scrollbars", "--window-size=1100,3400",
+                                                     "--screenshot=" + view, url + query});
         ASSERT_EQ(taken.exitCode, 0) << taken.err;
         EXPECT_TRUE(std::filesystem::exists(view)) << name;
     }

@@ -83,6 +83,18 @@ CDevToolsBrowser::~CDevToolsBrowser() {
     }
 }
 
+std::vector<std::string> HeadlessChromium(const std::string& headless) {
+    return {kChromiumPath,
+            headless,
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync"};
+}
+
 bool CDevToolsBrowser::Fail(const std::string& why) {
     error = why;
     return false;
@@ -101,19 +113,10 @@ bool CDevToolsBrowser::Start() {
     std::filesystem::create_directory(downloads);
     const std::string log = profile + "/chromium.log";
     CTiedChildOptions options;
-    options.argv = {kChromiumPath,
-                    "--headless=new",
-                    "--no-sandbox",
-                    "--disable-gpu",
-                    "--disable-quic",
-                    "--no-first-run",
-                    "--disable-background-networking",
-                    "--disable-component-update",
-                    "--disable-sync",
-                    "--window-size=1280,2000",
-                    "--remote-debugging-port=0",
-                    "--user-data-dir=" + profile + "/profile",
-                    "about:blank"};
+    options.argv = HeadlessChromium("--headless=new");
+    options.argv.insert(options.argv.end(),
+                        {"--window-size=1280,2000", "--remote-debugging-port=0",
+                         "--user-data-dir=" + profile + "/profile", "about:blank"});
     options.outputFile = log;
     pid = StartTiedChild(options);
     if (pid <= 0) {

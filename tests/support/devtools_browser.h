@@ -17,6 +17,11 @@
 // Where the browser is; scripts/install-deps installs it.
 constexpr const char* kChromiumPath = "/usr/bin/chromium";
 
+// The browser's command as every test runs it, in `headless` mode
+// ("--headless" or "--headless=new"): no sandbox, no GPU, and nothing that
+// goes out to the network on its own. Arguments follow.
+std::vector<std::string> HeadlessChromium(const std::string& headless);
+
 struct SBrowserMessage {
     std::string source;  // "security", "javascript", "network", "console-api"...
     std::string level;   // "error", "warning", "info", "verbose"
